@@ -1,0 +1,29 @@
+# Sourced by ./run and ./test: installs the Debian packages the build needs, skipping those present.
+
+# What building and running needs.
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libcli11-dev
+                nlohmann-json3-dev qt6-base-dev libgl-dev)
+# What the tests need on top: a real X server with a window manager and the accessibility bus
+# for the end-to-end test, and the tools the tests drive.
+TEST_PACKAGES=(xvfb xauth openbox xdotool dbus at-spi2-core python3 python3-pyatspi python3-gi
+               gir1.2-atspi-2.0 strace)
+
+talmoor_missing_packages() {
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            printf '%s\n' "$package"
+    done
+}
+
+talmoor_install_packages() {
+    local missing
+    missing=$(talmoor_missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    echo "Installing missing packages:" $missing
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+}

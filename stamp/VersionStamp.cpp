@@ -1,0 +1,92 @@
+#include "VersionStamp.h"
+
+#include <cstdio>
+
+namespace {
+
+// Arithmetic goes through unsigned values so that overflow wraps modulo 2^32 instead of being
+// undefined; the conversion back to signed is modular since C++20.
+uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
+int32_t Signed(uint32_t bits) { return static_cast<int32_t>(bits); }
+
+struct TSelectorRule {
+    int32_t Count;
+    int32_t FirstValue;  // the number shown by the item at index 0
+    const char* Format;  // printf format of that number
+};
+
+TSelectorRule RuleOf(TSelector selector) {
+    switch (selector) {
+    case seReleaseVendor:
+        return {99, 1, "%d"};
+    case seReleaseMajor:
+        return {100, 0, "%02d"};
+    case seReleaseMinor:
+    case seBetaMajor:
+        return {10, 0, "%d"};
+    case seBetaMinor:
+        return {100, 0, "%02db"};
+    }
+    return {0, 0, ""};
+}
+
+} // namespace
+
+int32_t ReleaseVersion(const TReleaseParts& parts) {
+    return Signed(Bits(parts.VendorIndex) * 1000u + Bits(parts.MajorIndex) * 10u +
+                  Bits(parts.MinorIndex) + 1000u);
+}
+
+int32_t BetaVersion(const TBetaParts& parts) {
+    return Signed(Bits(parts.MajorIndex) * 100u + Bits(parts.MinorIndex));
+}
+
+int32_t CheckValueOf(int32_t version) { return Signed(0u - 2u * Bits(version)); }
+
+bool StampMatches(const TVersionStamp& stamp) {
+    const int32_t negated = Signed(0u - Bits(stamp.Check));
+    return negated / 2 == stamp.Version;
+}
+
+TStampKind StampKindOf(int32_t version) {
+    return version >= FirstReleaseVersion ? skRelease : skBeta;
+}
+
+TReleaseParts SplitRelease(int32_t version) {
+    return {version / 1000 - 1, (version - (version / 1000) * 1000) / 10,
+            version - (version / 10) * 10};
+}
+
+TBetaParts SplitBeta(int32_t version) { return {version / 100, version - (version / 100) * 100}; }
+
+std::string SelectorItemText(TSelector selector, int32_t index) {
+    const TSelectorRule rule = RuleOf(selector);
+    if (index < 0 || index >= rule.Count) {
+        return {};
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, rule.Format, rule.FirstValue + index);
+    return text;
+}
+
+std::vector<std::string> SelectorItems(TSelector selector) {
+    std::vector<std::string> items;
+    const int32_t count = RuleOf(selector).Count;
+    items.reserve(static_cast<size_t>(count));
+    for (int32_t index = 0; index < count; ++index) {
+        items.push_back(SelectorItemText(selector, index));
+    }
+    return items;
+}
+
+std::string VersionText(int32_t version) {
+    if (StampKindOf(version) == skBeta) {
+        const TBetaParts parts = SplitBeta(version);
+        return "Ver: " + SelectorItemText(seBetaMajor, parts.MajorIndex) + "." +
+               SelectorItemText(seBetaMinor, parts.MinorIndex);
+    }
+    const TReleaseParts parts = SplitRelease(version);
+    return "Ver: " + SelectorItemText(seReleaseVendor, parts.VendorIndex) + "." +
+           SelectorItemText(seReleaseMajor, parts.MajorIndex) + "." +
+           SelectorItemText(seReleaseMinor, parts.MinorIndex);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The numbers of a version stamp: how selector positions become a version number, how the check
+// value follows from it, and how a stored number is split back into selector positions.
+// All arithmetic is on signed 32-bit values that wrap on overflow and divide toward zero.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TVersionStamp {
+    int32_t Version = 0;
+    int32_t Check = 0;
+
+    friend bool operator==(const TVersionStamp&, const TVersionStamp&) = default;
+};
+
+enum TStampKind { skRelease, skBeta };
+
+// Selector indexes; -1 stands for a selector that shows no item.
+struct TReleaseParts {
+    int32_t VendorIndex = 0;
+    int32_t MajorIndex = 0;
+    int32_t MinorIndex = 0;
+
+    friend bool operator==(const TReleaseParts&, const TReleaseParts&) = default;
+};
+
+struct TBetaParts {
+    int32_t MajorIndex = 0;
+    int32_t MinorIndex = 0;
+
+    friend bool operator==(const TBetaParts&, const TBetaParts&) = default;
+};
+
+enum TSelector { seReleaseVendor, seReleaseMajor, seReleaseMinor, seBetaMajor, seBetaMinor };
+
+// Every release number is at least this, every beta number below it.
+constexpr int32_t FirstReleaseVersion = 1000;
+
+int32_t ReleaseVersion(const TReleaseParts& parts);
+int32_t BetaVersion(const TBetaParts& parts);
+int32_t CheckValueOf(int32_t version);
+bool StampMatches(const TVersionStamp& stamp);
+TStampKind StampKindOf(int32_t version);
+TReleaseParts SplitRelease(int32_t version);
+TBetaParts SplitBeta(int32_t version);
+
+std::vector<std::string> SelectorItems(TSelector selector);
+// The text a selector shows at that index; empty where the index lies outside its list,
+// as a drop-down list that shows no item.
+std::string SelectorItemText(TSelector selector, int32_t index);
+// The version as the window's label shows it, e.g. "Ver: 12.34.5" or "Ver: 3.07b".
+std::string VersionText(int32_t version);

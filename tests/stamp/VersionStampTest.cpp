@@ -1,0 +1,170 @@
+#include "VersionStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+struct TReleaseCase {
+    TReleaseParts Parts;
+    int32_t Version;
+};
+
+TEST(VersionNumbers, ReleaseVersionConcatenatesTheParts) {
+    const TReleaseCase cases[] = {
+        {{11, 34, 5}, 12345}, {{0, 0, 0}, 1000}, {{98, 99, 9}, 99999},
+        // A selector that shows no item counts as -1, which may land in the beta range.
+        {{-1, 0, 0}, 0},      {{0, -1, 0}, 990}, {{-1, -1, -1}, -11},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReleaseVersion(c.Parts), c.Version) << c.Version;
+    }
+}
+
+TEST(VersionNumbers, BetaVersionConcatenatesTheParts) {
+    EXPECT_EQ(BetaVersion({3, 7}), 307);
+    EXPECT_EQ(BetaVersion({0, 0}), 0);
+    EXPECT_EQ(BetaVersion({9, 99}), 999);
+    EXPECT_EQ(BetaVersion({-1, 0}), -100);
+    EXPECT_EQ(BetaVersion({0, -1}), -1);
+    EXPECT_EQ(BetaVersion({-1, -1}), -101);
+}
+
+TEST(VersionNumbers, CompositionWrapsInsteadOfOverflowing) {
+    // Indexes are passed through unchecked; huge ones wrap modulo 2^32.
+    EXPECT_EQ(BetaVersion({INT32_MAX, 0}), static_cast<int32_t>(uint32_t{INT32_MAX} * 100u));
+    EXPECT_EQ(ReleaseVersion({INT32_MAX, 0, 0}),
+              static_cast<int32_t>(uint32_t{INT32_MAX} * 1000u + 1000u));
+}
+
+TEST(CheckValue, IsMinusTwiceTheVersion) {
+    const std::pair<int32_t, int32_t> cases[] = {
+        {12345, -24690}, {1000, -2000}, {307, -614}, {0, 0}, {-1, 2}, {-101, 202},
+        // Doubling wraps at the edges of the 32-bit range.
+        {1073741824, INT32_MIN}, {-1073741824, INT32_MIN}, {1073741823, -2147483646},
+        {INT32_MAX, 2}, {INT32_MIN, 0},
+    };
+    for (const auto& [version, check] : cases) {
+        EXPECT_EQ(CheckValueOf(version), check) << version;
+    }
+}
+
+struct TMatchCase {
+    int32_t Version;
+    int32_t Check;
+    bool Matches;
+};
+
+TEST(CheckValue, StampMatchesHalvesTheNegatedCheckTowardZero) {
+    const TMatchCase cases[] = {
+        {1000, -2000, true},  {1000, -2001, true},  {1000, -1999, false}, {1000, 2000, false},
+        {0, 0, true},         {0, -1, true},        {0, 1, true},         {0, 2, false},
+        {-5, 10, true},       {-5, 11, true},       {-5, 9, false},       {12345, -24690, true},
+        {1073741824, INT32_MIN, false}, {-1073741824, INT32_MIN, true},
+        {INT32_MAX, INT32_MIN, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StampMatches({c.Version, c.Check}), c.Matches) << c.Version << " " << c.Check;
+    }
+}
+
+TEST(CheckValue, EveryComposableVersionMatchesItsCheck) {
+    for (int32_t version = -101; version <= 99999; ++version) {
+        ASSERT_TRUE(StampMatches({version, CheckValueOf(version)})) << version;
+    }
+    for (int32_t version : {-1073741824, 1073741823}) {
+        EXPECT_TRUE(StampMatches({version, CheckValueOf(version)})) << version;
+    }
+    for (int32_t version : {-1073741825, 1073741824, INT32_MAX}) {
+        EXPECT_FALSE(StampMatches({version, CheckValueOf(version)})) << version;
+    }
+}
+
+TEST(StampKind, IsDecidedBySizeAlone) {
+    EXPECT_EQ(StampKindOf(999), skBeta);
+    EXPECT_EQ(StampKindOf(1000), skRelease);
+    EXPECT_EQ(StampKindOf(-1), skBeta);
+    EXPECT_EQ(StampKindOf(0), skBeta);
+    EXPECT_EQ(StampKindOf(INT32_MIN), skBeta);
+    EXPECT_EQ(StampKindOf(INT32_MAX), skRelease);
+}
+
+TEST(SplitNumbers, ReleaseSplitsIntoSelectorIndexes) {
+    EXPECT_EQ(SplitRelease(12345), (TReleaseParts{11, 34, 5}));
+    EXPECT_EQ(SplitRelease(1000), (TReleaseParts{0, 0, 0}));
+    EXPECT_EQ(SplitRelease(99999), (TReleaseParts{98, 99, 9}));
+    // One past the vendor list: the caller's selector then shows no item.
+    EXPECT_EQ(SplitRelease(100000), (TReleaseParts{99, 0, 0}));
+}
+
+TEST(SplitNumbers, BetaSplitKeepsTheSignInTheRemainder) {
+    EXPECT_EQ(SplitBeta(307), (TBetaParts{3, 7}));
+    EXPECT_EQ(SplitBeta(999), (TBetaParts{9, 99}));
+    EXPECT_EQ(SplitBeta(0), (TBetaParts{0, 0}));
+    EXPECT_EQ(SplitBeta(-5), (TBetaParts{0, -5}));
+    EXPECT_EQ(SplitBeta(-150), (TBetaParts{-1, -50}));
+    EXPECT_EQ(SplitBeta(-4), (TBetaParts{0, -4}));
+}
+
+TEST(SplitNumbers, RoundTripsEveryComposableVersion) {
+    for (int32_t version = 1000; version <= 99999; ++version) {
+        ASSERT_EQ(ReleaseVersion(SplitRelease(version)), version);
+    }
+    for (int32_t version = 0; version <= 999; ++version) {
+        ASSERT_EQ(BetaVersion(SplitBeta(version)), version);
+    }
+}
+
+TEST(SplitNumbers, ExtremeValuesDoNotOverflow) {
+    EXPECT_EQ(SplitRelease(INT32_MIN), (TReleaseParts{-2147484, -64, -8}));
+    EXPECT_EQ(SplitBeta(INT32_MIN), (TBetaParts{-21474836, -48}));
+}
+
+struct TItemsCase {
+    TSelector Selector;
+    size_t Count;
+    const char* First;
+    const char* Second;
+    const char* Last;
+};
+
+TEST(SelectorItemLists, FollowTheirRules) {
+    const TItemsCase cases[] = {
+        {seReleaseVendor, 99, "1", "2", "99"}, {seReleaseMajor, 100, "00", "01", "99"},
+        {seReleaseMinor, 10, "0", "1", "9"},   {seBetaMajor, 10, "0", "1", "9"},
+        {seBetaMinor, 100, "00b", "01b", "99b"},
+    };
+    for (const auto& c : cases) {
+        const auto items = SelectorItems(c.Selector);
+        ASSERT_EQ(items.size(), c.Count) << c.Selector;
+        EXPECT_EQ(items.front(), c.First);
+        EXPECT_EQ(items[1], c.Second);
+        EXPECT_EQ(items.back(), c.Last);
+    }
+    EXPECT_EQ(SelectorItems(seReleaseVendor)[11], "12");
+    EXPECT_EQ(SelectorItems(seReleaseMajor)[7], "07");
+    EXPECT_EQ(SelectorItems(seBetaMinor)[42], "42b");
+}
+
+TEST(SelectorItemLists, IndexOutsideTheListShowsNothing) {
+    EXPECT_EQ(SelectorItemText(seReleaseVendor, 99), "");
+    EXPECT_EQ(SelectorItemText(seReleaseVendor, -1), "");
+    EXPECT_EQ(SelectorItemText(seBetaMinor, 100), "");
+    EXPECT_EQ(SelectorItemText(seBetaMinor, INT32_MIN), "");
+    EXPECT_EQ(SelectorItemText(seReleaseVendor, 98), "99");
+}
+
+TEST(VersionTexts, ReadAsTheLabelShowsThem) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {12345, "Ver: 12.34.5"}, {1000, "Ver: 1.00.0"}, {99999, "Ver: 99.99.9"},
+        {307, "Ver: 3.07b"},     {0, "Ver: 0.00b"},     {999, "Ver: 9.99b"},
+        // Positions outside a list contribute nothing, while the full stops stay.
+        {100000, "Ver: .00.0"},  {-4, "Ver: 0."},        {-150, "Ver: ."},
+    };
+    for (const auto& [version, text] : cases) {
+        EXPECT_EQ(VersionText(version), text) << version;
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "TestFiles.h"
+
+#include "StampFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+TTempDir::TTempDir() {
+    std::random_device random;
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = base / ("talmoor-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            FPath = candidate;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder");
+}
+
+TTempDir::~TTempDir() {
+    std::error_code ignored;
+    // A test may have left read-only files or folders behind; make them removable first.
+    for (auto it = fs::recursive_directory_iterator(FPath, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(FPath, ignored);
+}
+
+void MakePatternFile(const fs::path& path, int64_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::vector<char> block(1 << 16);
+    for (size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<char>(0x41 + i % 23);
+    }
+    for (int64_t left = size; left > 0;) {
+        const auto count = static_cast<std::streamsize>(
+            std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+        out.write(block.data(), count);
+        left -= count;
+    }
+    ASSERT_TRUE(out.good()) << path;
+}
+
+void MakeSparseFile(const fs::path& path, int64_t size) {
+    { std::ofstream(path, std::ios::binary | std::ios::trunc); }
+    fs::resize_file(path, static_cast<uintmax_t>(size));
+}
+
+void MakeStampedFile(const fs::path& path, const TVersionStamp& stamp, int64_t size) {
+    MakePatternFile(path, size);
+    const auto bytesOf = [](int32_t value) {
+        const auto bits = static_cast<uint32_t>(value);
+        return std::vector<unsigned char>{
+            static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    };
+    WriteBytesAt(path, VersionFieldOffset, bytesOf(stamp.Version));
+    WriteBytesAt(path, CheckFieldOffset, bytesOf(stamp.Check));
+}
+
+std::vector<unsigned char> ReadAllBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<unsigned char> ReadBytesAt(const fs::path& path, int64_t offset, size_t count) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(offset);
+    std::vector<unsigned char> bytes(count);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
+}
+
+void WriteBytesAt(const fs::path& path, int64_t offset, const std::vector<unsigned char>& bytes) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(offset);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}

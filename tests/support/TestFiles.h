@@ -1,0 +1,38 @@
+#pragma once
+// Real files in a fresh temporary folder, removed again when the test ends.
+
+#include "VersionStamp.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return FPath; }
+    std::filesystem::path operator/(const std::string& name) const { return FPath / name; }
+
+private:
+    std::filesystem::path FPath;
+};
+
+// A file of that size filled with a repeating non-zero pattern, so that any stray write shows.
+void MakePatternFile(const std::filesystem::path& path, int64_t size);
+// A sparse file of that size: costs no disk space whatever its length.
+void MakeSparseFile(const std::filesystem::path& path, int64_t size);
+// A file large enough to hold both stamp fields, holding the given stamp.
+void MakeStampedFile(const std::filesystem::path& path, const TVersionStamp& stamp,
+                     int64_t size = 4 * 1024 * 1024);
+
+std::vector<unsigned char> ReadAllBytes(const std::filesystem::path& path);
+// The bytes at offset, for files too large to read whole.
+std::vector<unsigned char> ReadBytesAt(const std::filesystem::path& path, int64_t offset,
+                                       size_t count);
+void WriteBytesAt(const std::filesystem::path& path, int64_t offset,
+                  const std::vector<unsigned char>& bytes);
