@@ -1,0 +1,26 @@
+#pragma once
+// Every box the program shows goes through here. The real program shows a modal QMessageBox with
+// one OK button; a test installs an answerer that sees each box instead, without a modal loop.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+enum TBoxIcon { bxNoIcon, bxStop };
+
+struct TShownBox {
+    QString Text;
+    QString Caption;
+    TBoxIcon Icon = bxNoIcon;
+};
+
+// Shows a modal box with one OK button and blocks until it is dismissed.
+void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
+                    TBoxIcon icon = bxNoIcon);
+
+// While an answerer is installed, ShowMessageBox hands it each box and returns when it returns.
+// An empty function restores the real box.
+using TMessageBoxAnswerer = std::function<void(const TShownBox&)>;
+void SetMessageBoxAnswerer(TMessageBoxAnswerer answerer);
