@@ -152,8 +152,9 @@ TEST_F(StampFileTest, SocketIsNotAClientFile) {
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    ASSERT_LT(path.string().size(), sizeof address.sun_path);
-    std::copy(path.string().begin(), path.string().end(), address.sun_path);
+    const std::string name = path.string();
+    ASSERT_LT(name.size(), sizeof address.sun_path);
+    std::copy(name.begin(), name.end(), address.sun_path);
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     TVersionStamp stamp;
     EXPECT_EQ(ReadStamp(path, stamp).Result, saOpenFailed);
