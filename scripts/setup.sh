@@ -7,6 +7,8 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmoc
 # for the end-to-end test, and the tools the tests drive.
 TEST_PACKAGES=(xvfb xauth openbox xdotool dbus at-spi2-core python3 python3-pyatspi python3-gi
                gir1.2-atspi-2.0 strace)
+# What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
+BENCH_PACKAGES=(libbenchmark-dev hyperfine strace coreutils time python3)
 
 talmoor_missing_packages() {
     local package
