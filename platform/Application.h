@@ -3,6 +3,7 @@
 // lets escape and shows it in the standard exception box, so that the program goes on.
 
 #include <QApplication>
+#include <QString>
 
 #include <exception>
 #include <stdexcept>
@@ -28,12 +29,24 @@ public:
     void SetTitle(const QString& title);
     QString Title() const;
 
+    // Delivers the event; a fault that escapes the receiver is shown by ShowException, the event
+    // counts as not handled, and the program goes on.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows the standard exception box for what was thrown; an EAbort shows nothing. Any other
-    // kind of fault than a platform one is shown as a platform fault with an empty message.
+    // Shows the standard exception box for a fault: its message through ExceptionText, the title
+    // as caption, a stop icon and one OK button. A platform fault is anything derived from
+    // std::exception (EPlatformError, and what the standard library and Qt throw); it is shown
+    // with its what(). Any other kind of fault (a thrown int, a foreign type) has no message and
+    // is shown as a platform fault with an empty message. An EAbort shows nothing.
+    // The same call serves event delivery and the program entry:
+    //     catch (...) { application.ShowException(std::current_exception()); }
+    // An empty exception_ptr is shown like a fault without a message.
     void ShowException(std::exception_ptr fault);
 
-    // The message with a full stop added when its last character sorts after ".".
+    // The message with a full stop added when its last character sorts after "."; an empty
+    // message stays empty.
     static QString ExceptionText(const QString& message);
+
+private:
+    QString FTitle;
 };

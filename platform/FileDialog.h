@@ -10,17 +10,17 @@
 class QWidget;
 
 struct TOpenFileRequest {
-    QString Title;           // "Browse"
-    QStringList Filters;     // Qt name filters, e.g. "Vask Game Executables (*.exe)"
-    QString SelectedFilter;  // the filter to start with
-    QString StartFolder;     // empty: the dialog's own choice
-    QString FileName;        // put into the dialog's file-name box; may be empty
+    QString Title;          // "Browse"
+    QStringList Filters;    // Qt name filters, e.g. "Vask Game Executables (*.exe)"
+    QString SelectedFilter; // the filter to start with
+    QString StartFolder;    // empty: the dialog's own choice
+    QString FileName;       // put into the dialog's file-name box; may be empty
 };
 
 struct TOpenFileAnswer {
     bool Accepted = false;
-    QString Path;            // the chosen file, absolute
-    QString SelectedFilter;  // the filter selected when the choice was made
+    QString Path;           // the chosen file, absolute
+    QString SelectedFilter; // the filter selected when the choice was made
 };
 
 // Runs the dialog modally and gives what the user chose.

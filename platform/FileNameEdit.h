@@ -3,9 +3,13 @@
 // from the file-system suggestions, chooses one in the file-open dialog (button or Alt+Down) or
 // drops a file onto it. It raises Change exactly once for each real change of its text.
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
+class QCompleter;
 class QLineEdit;
+class QMimeData;
 class QToolButton;
 
 class TFileNameEdit : public QWidget {
@@ -14,23 +18,55 @@ public:
     explicit TFileNameEdit(QWidget* parent = nullptr);
 
     QString Text() const;
-    // Setting the text the field already holds raises nothing; line breaks cut the text.
+    // Setting the text the field already holds raises nothing; a line break cuts the text
+    // before it.
     void SetText(const QString& text);
     // Sets the text without raising Change, as the starting text of a form being built.
     void SetInitialText(const QString& text);
     // Filters in the form "Name|*.ext|Other name|*.*".
     void SetFilter(const QString& filter);
     QString Filter() const;
-    // The folder and filter the dialog will start with next time.
+    // The folder and Qt name filter the dialog will start with next time; the folder is empty
+    // until one is known, and the filter is the first one until a choice is confirmed.
     QString InitialDir() const;
     QString SelectedFilter() const;
 
     QLineEdit* LineEdit() const;
     QToolButton* Button() const;
+    QCompleter* Completer() const;
 
     // Opens the file-open dialog as the browse button does.
     void Browse();
 
+    // The name and description assistive technology reads for the field; they go to the text
+    // field as well, since that is the part that takes the focus.
+    void setAccessibleName(const QString& name);
+    void setAccessibleDescription(const QString& description);
+
 signals:
     void Change();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void TextChanged(const QString& text);
+    void SuggestPaths(const QString& text);
+    bool HandleDropEvent(QEvent* event);
+    bool IsBrowseKey(QEvent* event) const;
+
+    QLineEdit* FEdit;
+    QToolButton* FButton;
+    QCompleter* FCompleter;
+    QString FFilter;
+    QStringList FNameFilters;
+    QString FInitialDir;
+    QString FSelectedFilter;
+    QString FDialogFileName;
+    // The text as last reported, so that a change back and forth inside one edit raises nothing.
+    QString FReportedText;
+    bool FSilent = false;
 };

@@ -1,0 +1,59 @@
+#include "Application.h"
+
+#include "MessageBox.h"
+
+#include <optional>
+
+namespace {
+
+// The message to show for a fault, or none for a silent abort.
+std::optional<QString> MessageOf(const std::exception_ptr& fault) {
+    if (!fault)
+        return QString();
+    try {
+        std::rethrow_exception(fault);
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void TApplication::SetTitle(const QString& title) {
+    FTitle = title;
+}
+
+QString TApplication::Title() const {
+    return FTitle;
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    std::exception_ptr fault;
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    // The box runs its own event loop, so it is shown after the handler has been left.
+    ShowException(fault);
+    return false;
+}
+
+void TApplication::ShowException(std::exception_ptr fault) {
+    const std::optional<QString> message = MessageOf(fault);
+    if (!message)
+        return;
+    ShowMessageBox(activeWindow(), ExceptionText(*message), FTitle, bxStop);
+}
+
+QString TApplication::ExceptionText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QChar(u'.'))
+        return message + u'.';
+    return message;
+}

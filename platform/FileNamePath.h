@@ -1,0 +1,29 @@
+#pragma once
+// How the file-name field turns its filter and its text into what the file-open dialog is given.
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Converts "Name|*.ext|Other name|*.a;*.b" into Qt name filters, one per pair:
+// "Name (*.ext)", "Other name (*.a *.b)". "*.*" stands for every file, also one without a dot
+// in its name, and becomes "*". A name without patterns is left out.
+QStringList QtNameFilters(const QString& filter);
+
+// The name a Qt name filter shows: the part before its pattern list, as the dialog shows it.
+QString NameFilterCaption(const QString& nameFilter);
+
+// The field's path as it is read back for the dialog: a path in double quotes loses them, and a
+// path without quotes that names nothing existing ends at its first space.
+QString ReadBackPath(const QString& text);
+
+// Where the dialog starts for a path read back from the field.
+struct TDialogStart {
+    QString Folder;   // absolute; empty: the dialog keeps the folder it had
+    QString FileName; // for the dialog's file-name box; empty for a folder
+};
+
+// What the field's text hands the dialog, or nothing when it hands nothing (empty, or holding a
+// character no file name may hold) and the dialog keeps its folder and file name.
+std::optional<TDialogStart> DialogStartFor(const QString& text);
