@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Turns the raw figures that bench/run leaves in its work folder into bench/RESULTS.md.
+
+Usage: report.py WORK_FOLDER CLIENT_FILE  (writes the Markdown to standard output)
+"""
+
+import datetime
+import json
+import os
+import platform
+import re
+import statistics
+import subprocess
+import sys
+from pathlib import Path
+
+WORK = Path(sys.argv[1])
+CLIENT = sys.argv[2]
+
+
+def first_line_of(command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True).stdout.splitlines()[0]
+    except (OSError, IndexError):
+        return "unknown"
+
+
+def field_of(path, key):
+    for line in Path(path).read_text().splitlines():
+        name, _, value = line.partition(":") if ":" in line else line.partition("=")
+        if name.strip() == key:
+            return value.strip().strip('"')
+    return "unknown"
+
+
+def machine():
+    memory_kib = int(field_of("/proc/meminfo", "MemTotal").split()[0])
+    return [
+        "| | |",
+        "|---|---|",
+        f"| CPU | {field_of('/proc/cpuinfo', 'model name')} |",
+        f"| cores usable | {len(os.sched_getaffinity(0))} |",
+        f"| memory | {memory_kib / 1024 / 1024:.1f} GiB |",
+        f"| system | {field_of('/etc/os-release', 'PRETTY_NAME')}, kernel {platform.release()} |",
+        f"| disk of the files | {first_line_of(['findmnt', '-no', 'FSTYPE', '--target', str(WORK)])} |",
+        f"| Qt | {first_line_of(['pkg-config', '--modversion', 'Qt6Core'])} |",
+        f"| hyperfine | {first_line_of(['hyperfine', '--version'])} |",
+        f"| date | {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC |",
+    ]
+
+
+def duration(seconds):
+    for unit, scale in (("s", 1), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
+        if seconds >= scale or unit == "ns":
+            return f"{seconds / scale:.3g} {unit}"
+
+
+# The core ------------------------------------------------------------------------------------
+
+
+def core_medians():
+    """Median of the repetitions, by benchmark name, in seconds of wall time."""
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1}
+    medians = {}
+    for run in json.loads((WORK / "core.json").read_text())["benchmarks"]:
+        if run.get("aggregate_name") == "median":
+            name = run["run_name"].removeprefix("BM_").removesuffix("/real_time")
+            medians[name] = run["real_time"] * scale[run["time_unit"]]
+    return medians
+
+
+def core():
+    medians = core_medians()
+    lines = ["| benchmark | median |", "|---|---|"]
+    lines += [f"| {name} | {duration(seconds)} |" for name, seconds in medians.items()]
+    lines.append("")
+    for size in ("4MiB", "8GiB_sparse"):
+        with_flush = medians.get(f"WriteStamp/{size}")
+        without = medians.get(f"WriteFieldsWithoutFlush/{size}")
+        if with_flush and without:
+            lines.append(
+                f"- fsync in WriteStamp, {size}: {duration(with_flush - without)} of "
+                f"{duration(with_flush)} ({(with_flush - without) / with_flush:.0%}); "
+                f"the same writes without it take {duration(without)}."
+            )
+    return lines
+
+
+# Whole processes -----------------------------------------------------------------------------
+
+
+def hyperfine_results(name):
+    path = WORK / f"{name}.json"
+    return json.loads(path.read_text())["results"] if path.exists() else None
+
+
+def processes(name, title):
+    results = hyperfine_results(name)
+    if results is None:
+        return []
+    first = results[0]
+    lines = [f"**{title}** ({len(first['times'])} runs each)", "",
+             "| command | median | mean ± σ | ratio of medians |", "|---|---|---|---|"]
+    for result in results:
+        lines.append(
+            f"| {result['command']} | {duration(result['median'])} | "
+            f"{duration(result['mean'])} ± {duration(result['stddev'])} | "
+            f"{result['median'] / first['median']:.2f} |"
+        )
+    return lines + [""]
+
+
+def peak_memory(program):
+    path = WORK / f"peak-{program}.txt"
+    figures = [int(line) for line in path.read_text().split()] if path.exists() else []
+    return statistics.median(figures) / 1024 if figures else None
+
+
+def window():
+    lines = processes("window", "Start until the window is shown and painted (offscreen)")
+    product, empty = peak_memory("talmoor-version-config"), peak_memory("bench_empty_window")
+    if product is None or empty is None:
+        return lines or ["Not measured: the window was not built, or it did not show by itself."]
+    return lines + [
+        "| program | peak resident memory (median of 15) |", "|---|---|",
+        f"| talmoor-version-config | {product:.1f} MiB |",
+        f"| empty Qt window | {empty:.1f} MiB |",
+        f"| difference | {product - empty:+.1f} MiB |",
+    ]
+
+
+# System calls --------------------------------------------------------------------------------
+
+
+def syscall_counts(name):
+    """strace -c: calls by system call name, and the total."""
+    counts = {}
+    for line in (WORK / f"strace-count-{name}.txt").read_text().splitlines():
+        words = line.split()
+        if len(words) >= 5 and re.fullmatch(r"[\d.]+", words[0]) and words[-1] != "total":
+            counts[words[-1]] = int(words[3])
+    return counts
+
+
+def listing(name):
+    return (WORK / f"strace-{name}.txt").read_text().splitlines()
+
+
+def without_pid(line):
+    return re.sub(r"^\d+\s+", "", line)
+
+
+def touching_client(name):
+    return [without_pid(line).replace(CLIENT, "FILE") for line in listing(name) if CLIENT in line]
+
+
+def libraries(name):
+    opened = re.compile(r'openat\(.*"([^"]+\.so[.\d]*)".*= \d+')
+    return [match.group(1) for line in listing(name) if (match := opened.search(line))]
+
+
+def syscalls():
+    if not (WORK / "strace-count-show.txt").exists():
+        return ["Not measured: talmoor-stamp was not built."]
+    show, noop = syscall_counts("show"), syscall_counts("noop")
+    lines = ["| system call | talmoor-stamp show FILE | program that does nothing |", "|---|---|---|"]
+    for call in sorted(set(show) | set(noop), key=lambda c: (-show.get(c, 0), c)):
+        lines.append(f"| {call} | {show.get(call, 0)} | {noop.get(call, 0)} |")
+    lines.append(f"| **total** | **{sum(show.values())}** | **{sum(noop.values())}** |")
+    lines += ["", "Shared libraries loaded:", ""]
+    lines.append(f"- talmoor-stamp: {', '.join(libraries('show')) or 'none'}")
+    lines.append(f"- program that does nothing: {', '.join(libraries('noop')) or 'none'}")
+    for name, title in (("show", "talmoor-stamp show FILE"), ("set", "talmoor-stamp set 12.34.5 FILE")):
+        lines += ["", f"Every call of `{title}` that touches the file (strace -f -y):", "", "```"]
+        lines += touching_client(name) + ["```"]
+    return lines
+
+
+def main():
+    sections = [
+        ["# Benchmark results", "",
+         "Written by `bench/run` (a Release build); run it again to refresh. Times are wall-clock "
+         "medians. Client files lie on the same disk as the build tree.", ""],
+        ["## Machine", ""] + machine() + [""],
+        ["## The core (Google Benchmark, median of 5 repetitions)", ""] + core() + [""],
+        ["## Whole processes against coreutils (hyperfine)", ""]
+        + processes("show-4MiB", "Reading the stamp of a 4 MiB client")
+        + processes("show-8GiB", "Reading the stamp of a sparse 8 GiB client")
+        + processes("set-4MiB", "Writing the stamp of a 4 MiB client"),
+        ["## The window", ""] + window() + [""],
+        ["## System calls", ""] + syscalls() + [""],
+    ]
+    print("\n".join(line for section in sections for line in section))
+
+
+main()
