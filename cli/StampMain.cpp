@@ -1,0 +1,47 @@
+// The program entry of talmoor-stamp.
+
+#include "StampCommands.h"
+
+#ifdef _WIN32
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace {
+
+std::string Utf8Of(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    text.pop_back(); // the terminating null
+    return text;
+}
+
+// The arguments as the system holds them, in UTF-16, rather than squeezed into the ANSI code
+// page, so that every file name arrives intact.
+std::vector<std::string> Utf8Arguments() {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int index = 1; wide != nullptr && index < count; ++index) {
+        arguments.push_back(Utf8Of(wide[index]));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
+} // namespace
+
+int main() {
+    SetConsoleOutputCP(CP_UTF8);
+    return RunStampTool(Utf8Arguments());
+}
+
+#else
+
+int main(int argc, char** argv) {
+    return RunStampTool({argv + 1, argv + argc});
+}
+
+#endif
