@@ -65,8 +65,13 @@ void MakeStampedFile(const fs::path& path, const TVersionStamp& stamp, int64_t s
 }
 
 std::vector<unsigned char> ReadAllBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // One read of the whole file: byte-wise iteration takes seconds per client in debug builds.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<unsigned char> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 std::vector<unsigned char> ReadBytesAt(const fs::path& path, int64_t offset, size_t count) {
