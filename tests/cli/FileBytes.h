@@ -1,0 +1,35 @@
+#pragma once
+// Comparing whole client files byte for byte without printing megabytes on a failure.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using TBytes = std::vector<unsigned char>;
+
+// Empty when both are the same; otherwise where they first part.
+inline std::string DifferenceOf(const TBytes& expected, const TBytes& actual) {
+    if (expected.size() != actual.size()) {
+        return "size " + std::to_string(actual.size()) + " instead of " +
+               std::to_string(expected.size());
+    }
+    for (size_t index = 0; index < expected.size(); ++index) {
+        if (expected[index] != actual[index]) {
+            std::ostringstream text;
+            text << "first difference at offset " << index << ": " << int{actual[index]}
+                 << " instead of " << int{expected[index]};
+            return text.str();
+        }
+    }
+    return {};
+}
+
+// The bytes with four of them replaced at offset.
+inline TBytes WithFieldBytes(TBytes bytes, int64_t offset, const TBytes& field) {
+    for (size_t index = 0; index < field.size(); ++index) {
+        bytes.at(static_cast<size_t>(offset) + index) = field[index];
+    }
+    return bytes;
+}
