@@ -16,9 +16,9 @@ TFileReport Show(const std::filesystem::path& path) {
     return report;
 }
 
-// Set reads the old stamp once, for the report, and writes the new one once. A file whose old
-// stamp cannot be read is still offered to WriteStamp: it alone decides whether the file can be
-// written, and it changes nothing where it fails to open or locate the fields.
+// Set reads the old stamp once, for the report, and writes the new one once. A file whose stamp
+// cannot be read is not written: whatever stops the read (no such file, no read access, not a
+// regular file, too short) stops a write that opens the file for reading and writing as well.
 TFileReport Set(const std::filesystem::path& path, const TStampRequest& request) {
     TFileReport report;
     report.Command = cmSet;
@@ -26,7 +26,7 @@ TFileReport Set(const std::filesystem::path& path, const TStampRequest& request)
     report.New = {request.Version, CheckValueOf(request.Version)};
     report.DryRun = request.DryRun;
     report.Read = ReadStamp(path, report.Old);
-    if (!request.DryRun) {
+    if (!request.DryRun && report.Read.Result == saOk) {
         report.Write = WriteStamp(path, report.New);
     }
     return report;

@@ -77,13 +77,6 @@ std::string VerdictText(const TVersionStamp& stamp) {
     return StampMatches(stamp) ? "consistent" : "inconsistent";
 }
 
-std::string OldStampText(const TFileReport& report) {
-    if (report.Read.Result != saOk) {
-        return "was unreadable (" + FailureMessage(report.Read) + ")";
-    }
-    return "was " + StampText(report.Old) + ", " + VerdictText(report.Old);
-}
-
 std::string PlannedWriteText(const TVersionStamp& stamp) {
     return "would write " + VersionText(stamp.Version) + " (" + KindName(stamp.Version) +
            "): version " + std::to_string(stamp.Version) + " as " + FieldBytesText(stamp.Version) +
@@ -157,7 +150,8 @@ TJson SetJson(const TFileReport& report) {
 } // namespace
 
 const TStampOutcome& FinalOutcome(const TFileReport& report) {
-    return report.Command == cmSet && !report.DryRun ? report.Write : report.Read;
+    const bool wrote = report.Command == cmSet && !report.DryRun && report.Read.Result == saOk;
+    return wrote ? report.Write : report.Read;
 }
 
 std::string ReportText(const TFileReport& report) {
@@ -165,7 +159,8 @@ std::string ReportText(const TFileReport& report) {
     if (report.Command == cmShow) {
         return path + ": " + StampText(report.Old) + ", " + VerdictText(report.Old);
     }
-    return path + ": " + OldStampText(report) + "; " + NewStampText(report);
+    return path + ": was " + StampText(report.Old) + ", " + VerdictText(report.Old) + "; " +
+           NewStampText(report);
 }
 
 std::string FailureText(const TFileReport& report) {

@@ -18,7 +18,7 @@ struct TFileReport {
     TStampOutcome Write; // set: WriteStamp's outcome
 };
 
-// The outcome that decides the file's line: the write for set, the read otherwise.
+// The outcome that decides the file's line: the write where set wrote, the read otherwise.
 const TStampOutcome& FinalOutcome(const TFileReport& report);
 
 // The line on standard output for a file that did not fail.

@@ -1,0 +1,340 @@
+// `talmoor-stamp set`, run as a real process on real files.
+
+#include "FileBytes.h"
+#include "StampFile.h"
+#include "TestFiles.h"
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t FileEndingWithVersion = VersionFieldOffset + StampFieldSize;
+const std::string OldSummary = "was Ver: 1.00.0 (release), version 1000, check -2000, consistent";
+
+class SetTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+
+    fs::path Client(const std::string& name = "game.exe") {
+        const fs::path file = Dir / name;
+        MakeStampedFile(file, {1000, -2000});
+        return file;
+    }
+
+    // The tool itself, copied where the unprivileged user may run it wherever the build lies.
+    fs::path ToolCopy() {
+        const fs::path copy = Dir / "talmoor-stamp";
+        fs::copy_file(ToolProgram(), copy);
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_exec | fs::perms::group_read |
+                                  fs::perms::others_exec | fs::perms::others_read);
+        return copy;
+    }
+};
+
+struct TSetCase {
+    std::string Version;
+    TBytes VersionBytes;
+    TBytes CheckBytes;
+    std::string NewSummary;
+};
+
+TEST_F(SetTest, WritesTheVersionAndItsCheckAndNothingElse) {
+    const TSetCase cases[] = {
+        {"12.34.5",
+         {0x39, 0x30, 0x00, 0x00},
+         {0x8E, 0x9F, 0xFF, 0xFF},
+         "Ver: 12.34.5 (release), version 12345, check -24690"},
+        {"99.99.9",
+         {0x9F, 0x86, 0x01, 0x00},
+         {0xC2, 0xF2, 0xFC, 0xFF},
+         "Ver: 99.99.9 (release), version 99999, check -199998"},
+        {"1.00.0",
+         {0xE8, 0x03, 0x00, 0x00},
+         {0x30, 0xF8, 0xFF, 0xFF},
+         "Ver: 1.00.0 (release), version 1000, check -2000"},
+        {"3.07b",
+         {0x33, 0x01, 0x00, 0x00},
+         {0x9A, 0xFD, 0xFF, 0xFF},
+         "Ver: 3.07b (beta), version 307, check -614"},
+        // line-end and end-of-file bytes are ordinary bytes
+        {"0.10b",
+         {0x0A, 0x00, 0x00, 0x00},
+         {0xEC, 0xFF, 0xFF, 0xFF},
+         "Ver: 0.10b (beta), version 10, check -20"},
+        {"0.00b",
+         {0x00, 0x00, 0x00, 0x00},
+         {0x00, 0x00, 0x00, 0x00},
+         "Ver: 0.00b (beta), version 0, check 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Version);
+        const fs::path file = Client();
+        const TBytes expected =
+            WithFieldBytes(WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, c.VersionBytes),
+                           CheckFieldOffset, c.CheckBytes);
+        const TToolRun run = RunTool({"set", c.Version, file.string()});
+        EXPECT_EQ(run.ExitStatus, 0);
+        EXPECT_EQ(run.Out, file.string() + ": " + OldSummary + "; wrote " + c.NewSummary + "\n");
+        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+    }
+}
+
+TEST_F(SetTest, WrittenStampReadsBackConsistent) {
+    const fs::path file = Client();
+    ASSERT_EQ(RunTool({"set", "12.34.5", file.string()}).ExitStatus, 0);
+    const TToolRun show = RunTool({"show", file.string()});
+    EXPECT_EQ(show.ExitStatus, 0);
+    EXPECT_EQ(show.Out, file.string() +
+                            ": Ver: 12.34.5 (release), version 12345, check -24690, consistent\n");
+}
+
+TEST_F(SetTest, InconsistentOldStampIsReportedAndOverwritten) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {12345, 99});
+    const TToolRun run = RunTool({"set", "1.00.0", file.string()});
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Out, file.string() +
+                           ": was Ver: 12.34.5 (release), version 12345, check 99, inconsistent; "
+                           "wrote Ver: 1.00.0 (release), version 1000, check -2000\n");
+    EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset, 4), (TBytes{0x30, 0xF8, 0xFF, 0xFF}));
+}
+
+struct TSizeCase {
+    int64_t Size;
+    int ExitStatus;
+};
+
+TEST_F(SetTest, FileSizesAroundTheVersionField) {
+    const TSizeCase cases[] = {
+        {0, 3},
+        {CheckFieldOffset + StampFieldSize, 3},
+        {FileEndingWithVersion - 1, 3},
+        {FileEndingWithVersion, 0},
+        {FileEndingWithVersion + 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        const fs::path file = Dir / ("size-" + std::to_string(c.Size));
+        MakePatternFile(file, c.Size);
+        TBytes expected = ReadAllBytes(file);
+        if (c.ExitStatus == 0) {
+            expected =
+                WithFieldBytes(WithFieldBytes(expected, VersionFieldOffset, {0x39, 0x30, 0, 0}),
+                               CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
+        }
+        const TToolRun run = RunTool({"set", "12.34.5", file.string()});
+        EXPECT_EQ(run.ExitStatus, c.ExitStatus);
+        if (c.ExitStatus == 3) {
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err,
+                      "talmoor-stamp: " + file.string() + ": Could not locate Version in file.\n");
+        }
+        EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+    }
+}
+
+TEST_F(SetTest, SparseFileOfSeveralGiBKeepsItsLength) {
+    const fs::path file = Dir / "huge.exe";
+    const int64_t size = (int64_t{8} << 30) + 3;
+    MakeSparseFile(file, size);
+    const TToolRun run = RunTool({"set", "12.34.5", file.string()});
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset - 1, 6),
+              (TBytes{0x00, 0x39, 0x30, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset - 1, 6),
+              (TBytes{0x00, 0x8E, 0x9F, 0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(ReadBytesAt(file, size - 4, 8), (TBytes{0, 0, 0, 0}));
+    EXPECT_EQ(static_cast<int64_t>(fs::file_size(file)), size);
+}
+
+TEST_F(SetTest, PathsThatNameNoClientFileAreLeftAlone) {
+    fs::create_directory(Dir / "folder");
+    ASSERT_EQ(mkfifo((Dir / "fifo").c_str(), 0600), 0);
+    const std::string folder = (Dir / "folder").string();
+    const std::string fifo = (Dir / "fifo").string();
+    const std::string missing = (Dir / "missing.exe").string();
+    const std::string quoted = "\"" + Client().string() + "\"";
+    const TToolRun run = RunTool({"set", "1.00.0", folder, fifo, "/dev/null", missing, "", quoted});
+    EXPECT_FALSE(run.TimedOut);
+    EXPECT_EQ(run.ExitStatus, 3);
+    EXPECT_EQ(run.Out, "");
+    const std::string failed = ": Could not open game.exe file. (";
+    EXPECT_EQ(run.Err, "talmoor-stamp: " + folder + failed + "Is a directory)\n" +
+                           "talmoor-stamp: " + fifo + failed + "Not a regular file)\n" +
+                           "talmoor-stamp: /dev/null" + failed + "Not a regular file)\n" +
+                           "talmoor-stamp: " + missing + failed + "No such file or directory)\n" +
+                           "talmoor-stamp: " + failed + "No such file or directory)\n" +
+                           "talmoor-stamp: " + quoted + failed + "No such file or directory)\n");
+    EXPECT_FALSE(fs::exists(missing)) << "no file is created";
+    EXPECT_TRUE(fs::is_empty(Dir / "folder"));
+}
+
+TEST_F(SetTest, SeveralFilesEachGetTheirLineAndAFailureWins) {
+    const fs::path first = Client("first.exe");
+    const fs::path shorter = Dir / "short.exe";
+    MakePatternFile(shorter, FileEndingWithVersion - 1);
+    const TBytes shortBefore = ReadAllBytes(shorter);
+    const fs::path last = Client("last.exe");
+    const TToolRun run = RunTool({"set", "3.07b", first.string(), shorter.string(), last.string()});
+    EXPECT_EQ(run.ExitStatus, 3);
+    const std::string wrote = "; wrote Ver: 3.07b (beta), version 307, check -614\n";
+    EXPECT_EQ(run.Out, first.string() + ": " + OldSummary + wrote + last.string() + ": " +
+                           OldSummary + wrote);
+    EXPECT_EQ(run.Err,
+              "talmoor-stamp: " + shorter.string() + ": Could not locate Version in file.\n");
+    for (const fs::path& file : {first, last}) {
+        EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset, 4), (TBytes{0x33, 0x01, 0x00, 0x00}));
+    }
+    EXPECT_EQ(DifferenceOf(shortBefore, ReadAllBytes(shorter)), "");
+}
+
+TEST_F(SetTest, DryRunShowsTheBytesAndWritesNothing) {
+    const fs::path file = Client();
+    const TBytes before = ReadAllBytes(file);
+    const TToolRun run = RunTool({"set", "--dry-run", "12.34.5", file.string()});
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Out, file.string() + ": " + OldSummary +
+                           "; would write Ver: 12.34.5 (release): version 12345 as 39 30 00 00 at "
+                           "offset 3143400, check -24690 as 8E 9F FF FF at offset 1414493\n");
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+}
+
+// The bytes a dry run announces are the ones a real run then puts there.
+TEST_F(SetTest, DryRunAnnouncesWhatTheWriteDoes) {
+    for (const char* version : {"12.34.5", "0.10b", "9.99b", "99.00.1"}) {
+        SCOPED_TRACE(version);
+        const fs::path file = Client();
+        const TToolRun dry = RunTool({"set", "--dry-run", "--json", version, file.string()});
+        ASSERT_EQ(dry.ExitStatus, 0);
+        const auto writes = nlohmann::json::parse(dry.Out)["writes"];
+        ASSERT_EQ(RunTool({"set", version, file.string()}).ExitStatus, 0);
+        ASSERT_EQ(writes.size(), 2u);
+        for (const auto& write : writes) {
+            const TBytes bytes = ReadBytesAt(file, write["offset"].get<int64_t>(), 4);
+            char text[12];
+            std::snprintf(text, sizeof text, "%02X %02X %02X %02X", bytes[0], bytes[1], bytes[2],
+                          bytes[3]);
+            EXPECT_EQ(write["bytes"], text) << write["field"];
+        }
+    }
+}
+
+TEST_F(SetTest, DryRunOnAFileThatCannotBeReadFails) {
+    const std::string missing = (Dir / "missing.exe").string();
+    const TToolRun run = RunTool({"set", "--dry-run", "1.00.0", missing});
+    EXPECT_EQ(run.ExitStatus, 3);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "talmoor-stamp: " + missing +
+                           ": Could not open game.exe file. (No such file or directory)\n");
+}
+
+TEST_F(SetTest, JsonTellsTheNewStampTheOldOneAndTheBytes) {
+    const fs::path file = Client();
+    const TToolRun run = RunTool({"set", "--json", "12.34.5", file.string()});
+    EXPECT_EQ(run.ExitStatus, 0);
+    const nlohmann::json old{
+        {"outcome", "ok"},
+        {"version", 1000},
+        {"check", -2000},
+        {"consistent", true},
+        {"kind", "release"},
+        {"text", "Ver: 1.00.0"},
+        {"message", "File version looks okay."},
+        {"reason", nullptr},
+    };
+    const nlohmann::json writes = {
+        {{"field", "version"}, {"offset", 3143400}, {"bytes", "39 30 00 00"}},
+        {{"field", "check"}, {"offset", 1414493}, {"bytes", "8E 9F FF FF"}},
+    };
+    EXPECT_EQ(nlohmann::json::parse(run.Out), (nlohmann::json{
+                                                  {"path", file.string()},
+                                                  {"outcome", "ok"},
+                                                  {"version", 12345},
+                                                  {"check", -24690},
+                                                  {"consistent", true},
+                                                  {"kind", "release"},
+                                                  {"text", "Ver: 12.34.5"},
+                                                  {"message", "File Version update success."},
+                                                  {"reason", nullptr},
+                                                  {"dry_run", false},
+                                                  {"old", old},
+                                                  {"writes", writes},
+                                              }));
+}
+
+TEST_F(SetTest, JsonOfAFailedSet) {
+    const std::string name = "game\xff.exe";
+    const fs::path shorter = Dir / name;
+    MakePatternFile(shorter, 10);
+    const TToolRun run = RunTool({"set", "--json", "1.00.0", shorter.string()});
+    EXPECT_EQ(run.ExitStatus, 3);
+    const auto object = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(object["path"], (Dir / "game\uFFFD.exe").string());
+    EXPECT_EQ(object["outcome"], "version-not-found");
+    EXPECT_EQ(object["message"], "Could not locate Version in file.");
+    EXPECT_EQ(object["reason"], nullptr);
+    EXPECT_EQ(object["version"], 1000);
+    EXPECT_EQ(object["old"]["outcome"], "version-not-found");
+    EXPECT_EQ(object["old"]["version"], nullptr);
+    EXPECT_EQ(run.Err,
+              "talmoor-stamp: " + shorter.string() + ": Could not locate Version in file.\n");
+}
+
+TEST_F(SetTest, ReadOnlyFileCanBeShownButNotSetByAnUnprivilegedUser) {
+    const fs::path file = Client();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const TBytes before = ReadAllBytes(file);
+    const fs::path tool = ToolCopy();
+
+    const TToolRun show = RunProgram(tool, {"show", file.string()}, DropPrivileges);
+    EXPECT_EQ(show.ExitStatus, 0) << show.Err;
+    const TToolRun set = RunProgram(tool, {"set", "12.34.5", file.string()}, DropPrivileges);
+    EXPECT_EQ(set.ExitStatus, 3);
+    EXPECT_EQ(set.Out, "");
+    EXPECT_EQ(set.Err, "talmoor-stamp: " + file.string() +
+                           ": Could not open game.exe file. (Permission denied)\n");
+    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+}
+
+// A file the user may write but not read: its stamp cannot be read, so it is not written.
+TEST_F(SetTest, WriteOnlyFileIsLeftAlone) {
+    const fs::path file = Client();
+    fs::permissions(file,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
+    const TBytes before = ReadAllBytes(file);
+    const fs::path tool = ToolCopy();
+    const TToolRun run = RunProgram(tool, {"set", "12.34.5", file.string()}, DropPrivileges);
+    EXPECT_EQ(run.ExitStatus, 3);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
+                           ": Could not open game.exe file. (Permission denied)\n");
+    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+}
+
+// Below the version field's offset the file size limit makes the write fail with EFBIG.
+TEST_F(SetTest, FailingWriteIsReportedAsAFailure) {
+    const fs::path file = Client();
+    const TBytes before = ReadAllBytes(file);
+    const TToolRun run = RunTool({"set", "12.34.5", file.string()}, [] {
+        const rlimit limit{1024 * 1024, 1024 * 1024};
+        return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    });
+    EXPECT_EQ(run.ExitStatus, 3);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
+                           ": Could not write Version to file. (File too large)\n");
+    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+}
+
+} // namespace
