@@ -36,6 +36,17 @@ public:
 #endif
     }
 
+    // Offers the paths that begin with text. The model reads a folder only when asked for it,
+    // so the folder the text points into is asked for first.
+    void Suggest(const QString& text) {
+        auto* files = static_cast<QFileSystemModel*>(model());
+        const QModelIndex folder = files->index(FolderOf(text));
+        if (files->canFetchMore(folder))
+            files->fetchMore(folder);
+        setCompletionPrefix(text);
+        complete();
+    }
+
     QStringList splitPath(const QString& path) const override {
         return QCompleter::splitPath(QDir::isRelativePath(path) ? Absolute(path) : path);
     }
@@ -51,6 +62,12 @@ private:
     static QString Absolute(const QString& path) {
         // Keeps a trailing separator, which asks for the folder's contents.
         return QDir::currentPath() + u'/' + path;
+    }
+
+    static QString FolderOf(const QString& text) {
+        const QString path =
+            QDir::fromNativeSeparators(QDir::isRelativePath(text) ? Absolute(text) : text);
+        return path.left(path.lastIndexOf(u'/') + 1);
     }
 };
 
@@ -103,7 +120,9 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     connect(FEdit, &QLineEdit::textChanged, this, &TFileNameEdit::TextChanged);
     connect(FEdit, &QLineEdit::textEdited, this, &TFileNameEdit::SuggestPaths);
     connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
-            &TFileNameEdit::SetText);
+            &TFileNameEdit::PathPicked);
+    connect(static_cast<QFileSystemModel*>(FCompleter->model()), &QFileSystemModel::directoryLoaded,
+            this, &TFileNameEdit::FolderLoaded);
     connect(FButton, &QToolButton::clicked, this, &TFileNameEdit::Browse);
     SetFilter(QStringLiteral("All files (*.*)|*.*"));
 }
@@ -222,12 +241,25 @@ void TFileNameEdit::TextChanged(const QString& text) {
 }
 
 void TFileNameEdit::SuggestPaths(const QString& text) {
+    FSuggestedFor = text;
     if (text.isEmpty() || IndexOfLineBreak(text) >= 0) {
         FCompleter->popup()->hide();
         return;
     }
-    FCompleter->setCompletionPrefix(text);
-    FCompleter->complete();
+    static_cast<TPathCompleter*>(FCompleter)->Suggest(text);
+}
+
+// The file-system model reads folders in the background: what was typed before a folder had
+// been read found nothing, so it is looked up again while the user is still at that text.
+void TFileNameEdit::FolderLoaded() {
+    if (FEdit->hasFocus() && !FSuggestedFor.isEmpty() && Text() == FSuggestedFor &&
+        !FCompleter->popup()->isVisible())
+        SuggestPaths(FSuggestedFor);
+}
+
+void TFileNameEdit::PathPicked(const QString& path) {
+    FSuggestedFor.clear();
+    SetText(path);
 }
 
 // Files dropped from the shell: the first one is taken, its whole path. Drops without a file

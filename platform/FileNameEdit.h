@@ -55,6 +55,8 @@ protected:
 private:
     void TextChanged(const QString& text);
     void SuggestPaths(const QString& text);
+    void FolderLoaded();
+    void PathPicked(const QString& path);
     bool HandleDropEvent(QEvent* event);
     bool IsBrowseKey(QEvent* event) const;
 
@@ -68,5 +70,7 @@ private:
     QString FDialogFileName;
     // The text as last reported, so that a change back and forth inside one edit raises nothing.
     QString FReportedText;
+    // The typed text suggestions were last looked up for.
+    QString FSuggestedFor;
     bool FSilent = false;
 };

@@ -34,7 +34,7 @@ QString FolderPart(const QString& path) {
 }
 
 QString NativeAbsolute(const QString& path) {
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
 }
 
 } // namespace

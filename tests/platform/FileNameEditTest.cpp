@@ -1,0 +1,572 @@
+// The file-name field on a real window: changes, line breaks, drops, the file-open dialog
+// through its seam and for real, the path suggestions, hints and accessibility.
+
+#include "FileNameEdit.h"
+#include "BoxWatcher.h"
+#include "FileDialog.h"
+#include "FileNamePath.h"
+#include "TestFiles.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QClipboard>
+#include <QCompleter>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString ExeFilter = QStringLiteral("Vask Game Executables (*.exe)");
+const QString AllFilter = QStringLiteral("All files (*.*) (*)");
+
+QString Native(const fs::path& path) {
+    return QDir::toNativeSeparators(QString::fromStdString(path.string()));
+}
+
+QUrl FileUrl(const fs::path& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path.string()));
+}
+
+void MakeFile(const fs::path& path) {
+    MakePatternFile(path, 16);
+}
+
+// Types a name into the real dialog's file-name box and presses Return, as a user does.
+void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
+    auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!box || !QTest::qWaitForWindowActive(dialog)) {
+        dialog->reject();
+        return;
+    }
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, name);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+} // namespace
+
+class TFileNameEditTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TTempDir> FDir;
+    std::unique_ptr<QWidget> FWindow;
+    TFileNameEdit* FEdit = nullptr;
+    QPushButton* FOther = nullptr;
+    std::vector<QString> FChanges;
+    std::vector<TOpenFileRequest> FRequests;
+    TOpenFileAnswer FAnswer;
+    QString FStartFolder;
+
+    QLineEdit* Line() const { return FEdit->LineEdit(); }
+    QString Tmp() const { return Native(FDir->Path()); }
+    // "%1" in a text stands for the temporary folder.
+    QString InTmp(const QString& text) const { return QString(text).replace("%1", Tmp()); }
+    const TOpenFileRequest& LastRequest() const { return FRequests.back(); }
+
+    void ShowActive() {
+        FWindow->show();
+        FWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+    }
+
+    void Drop(QWidget* target, const QList<QUrl>& urls, bool& entered, bool& dropped) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at(4, 4);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        entered = enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        dropped = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+    }
+
+private slots:
+    void init() {
+        FDir = std::make_unique<TTempDir>();
+        fs::create_directory(FDir->Path() / "sub");
+        MakeFile(FDir->Path() / "client.exe");
+        MakeFile(FDir->Path() / "my client.exe");
+        FWindow = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(FWindow.get());
+        FOther = new QPushButton(QStringLiteral("Save"), FWindow.get());
+        FEdit = new TFileNameEdit(FWindow.get());
+        layout->addWidget(FOther);
+        layout->addWidget(FEdit);
+        FEdit->SetFilter(QStringLiteral("Vask Game Executables|*.exe|All files (*.*)|*.*"));
+        FEdit->SetInitialText(QStringLiteral("game.exe"));
+        FChanges.clear();
+        connect(FEdit, &TFileNameEdit::Change, this, [this] { FChanges.push_back(FEdit->Text()); });
+        FRequests.clear();
+        FAnswer = {};
+        SetFileDialogAnswerer([this](const TOpenFileRequest& request) {
+            FRequests.push_back(request);
+            return FAnswer;
+        });
+        FStartFolder = QDir::currentPath();
+    }
+
+    void cleanup() {
+        SetFileDialogAnswerer({});
+        QDir::setCurrent(FStartFolder);
+        FWindow.reset();
+        FDir.reset();
+    }
+
+    // --- changes ---
+
+    void TypingRaisesOneChangePerKeystroke() {
+        FEdit->SetInitialText(QString());
+        QTest::keyClicks(Line(), "ab");
+        QTest::keyClick(Line(), Qt::Key_Backspace);
+        QCOMPARE(FChanges, (std::vector<QString>{"a", "ab", "a"}));
+    }
+
+    void PuttingInTheSameTextRaisesNothing() {
+        FEdit->SetText(QStringLiteral("game.exe"));
+        QVERIFY(FChanges.empty());
+        FEdit->SetText(QStringLiteral("other.exe"));
+        FEdit->SetText(QStringLiteral("other.exe"));
+        FEdit->SetText(QStringLiteral("other.exe\r\n"));
+        QCOMPARE(FChanges, (std::vector<QString>{"other.exe"}));
+    }
+
+    // The starting text raises nothing, and counts as the text already there afterwards.
+    void InitialTextRaisesNothing() {
+        FEdit->SetInitialText(QStringLiteral("start.exe"));
+        QCOMPARE(FEdit->Text(), QStringLiteral("start.exe"));
+        FEdit->SetText(QStringLiteral("start.exe"));
+        QVERIFY(FChanges.empty());
+    }
+
+    void PastedLineBreakCutsTheText_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("cursor"); // -1: the whole text selected
+        QTest::addColumn<QString>("result");
+        QTest::newRow("trailing line feed") << "/data/client.exe\n" << -1 << "/data/client.exe";
+        QTest::newRow("CR LF inside") << "first\r\nsecond" << -1 << "first";
+        QTest::newRow("lone CR") << "first\rsecond" << -1 << "first";
+        QTest::newRow("leading line feed") << "\nlater" << -1 << "";
+        QTest::newRow("no line break") << "two words.exe" << -1 << "two words.exe";
+        QTest::newRow("into the middle") << "X\nY" << 4 << "gameX";
+    }
+    void PastedLineBreakCutsTheText() {
+        QFETCH(QString, pasted);
+        QFETCH(int, cursor);
+        QFETCH(QString, result);
+        QApplication::clipboard()->setText(pasted);
+        if (cursor < 0)
+            Line()->selectAll();
+        else
+            Line()->setCursorPosition(cursor);
+        QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(FEdit->Text(), result);
+        QCOMPARE(FChanges, std::vector<QString>{result});
+    }
+
+    void PastingTheShownTextWithALineBreakRaisesNothing() {
+        QApplication::clipboard()->setText(QStringLiteral("game.exe\n"));
+        Line()->selectAll();
+        QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
+        QVERIFY(FChanges.empty());
+    }
+
+    void EnterTypesNoLineBreak() {
+        QTest::keyClick(Line(), Qt::Key_Return);
+        QTest::keyClick(Line(), Qt::Key_Enter);
+        QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
+        QVERIFY(FChanges.empty());
+    }
+
+    // --- drops ---
+
+    void DropTakesTheFirstFileWholeAndBare_data() {
+        QTest::addColumn<QStringList>("names"); // "http:" entries are not local files
+        QTest::addColumn<bool>("ontoButton");
+        QTest::addColumn<int>("taken");
+        QTest::newRow("one file") << QStringList{"client.exe"} << false << 0;
+        QTest::newRow("path with a space") << QStringList{"my client.exe"} << false << 0;
+        QTest::newRow("several files") << QStringList{"my client.exe", "client.exe"} << false << 0;
+        QTest::newRow("web address first") << QStringList{"http:", "client.exe"} << false << 1;
+        QTest::newRow("onto the button") << QStringList{"client.exe"} << true << 0;
+    }
+    void DropTakesTheFirstFileWholeAndBare() {
+        QFETCH(QStringList, names);
+        QFETCH(bool, ontoButton);
+        QFETCH(int, taken);
+        QList<QUrl> urls;
+        for (const QString& name : names)
+            urls << (name == "http:" ? QUrl("http://example.org/client.exe")
+                                     : FileUrl(FDir->Path() / name.toStdString()));
+        bool entered = false;
+        bool dropped = false;
+        Drop(ontoButton ? static_cast<QWidget*>(FEdit) : Line(), urls, entered, dropped);
+        QVERIFY(entered);
+        QVERIFY(dropped);
+        const QString path = Native(FDir->Path() / names[taken].toStdString());
+        QCOMPARE(FEdit->Text(), path);
+        QCOMPARE(FChanges, std::vector<QString>{path});
+    }
+
+    // A path longer than 254 characters is taken whole: a cut one would name another file.
+    void DropTakesALongPathWhole() {
+        fs::path folder = FDir->Path();
+        while (folder.string().size() < 300)
+            folder /= std::string(40, 'd');
+        fs::create_directories(folder);
+        const fs::path file = folder / "client.exe";
+        MakeFile(file);
+        bool entered = false;
+        bool dropped = false;
+        Drop(Line(), {FileUrl(file)}, entered, dropped);
+        QVERIFY(dropped);
+        QVERIFY(FEdit->Text().size() > 300);
+        QCOMPARE(FEdit->Text(), Native(file));
+    }
+
+    void DroppingTheShownFileRaisesNothing() {
+        const QString path = Native(FDir->Path() / "client.exe");
+        FEdit->SetInitialText(path);
+        bool entered = false;
+        bool dropped = false;
+        Drop(Line(), {FileUrl(FDir->Path() / "client.exe")}, entered, dropped);
+        QVERIFY(dropped);
+        QCOMPARE(FEdit->Text(), path);
+        QVERIFY(FChanges.empty());
+    }
+
+    void DropWithoutALocalFileIsNotTaken() {
+        bool entered = false;
+        bool dropped = false;
+        Drop(Line(), {QUrl("http://example.org/client.exe")}, entered, dropped);
+        QVERIFY(!entered);
+        QVERIFY(!dropped);
+        QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
+        QVERIFY(FChanges.empty());
+    }
+
+    // --- the dialog, through its seam ---
+
+    void FiltersBecomeQtNameFilters_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("nameFilters");
+        QTest::newRow("the field's filter") << "Vask Game Executables|*.exe|All files (*.*)|*.*"
+                                            << QStringList{ExeFilter, AllFilter};
+        QTest::newRow("several patterns")
+            << "Programs|*.exe;*.com" << QStringList{"Programs (*.exe *.com)"};
+        QTest::newRow("name without patterns")
+            << "Programs|*.exe|Odd|" << QStringList{"Programs (*.exe)"};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void FiltersBecomeQtNameFilters() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, nameFilters);
+        QCOMPARE(QtNameFilters(filter), nameFilters);
+    }
+
+    void DialogRequestFollowsTheFieldText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("startFolder");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("bare name: the dialog's own folder") << "game.exe"
+                                                            << ""
+                                                            << "game.exe";
+        QTest::newRow("existing file") << "%1/client.exe"
+                                       << "%1"
+                                       << "%1/client.exe";
+        QTest::newRow("quoted path") << "\"%1/my client.exe\""
+                                     << "%1"
+                                     << "%1/my client.exe";
+        QTest::newRow("unquoted existing path with a space") << "%1/my client.exe"
+                                                             << "%1"
+                                                             << "%1/my client.exe";
+        QTest::newRow("unquoted missing path ends at its first space") << "%1/new client.exe"
+                                                                       << "%1"
+                                                                       << "%1/new";
+        QTest::newRow("ends in a separator") << "%1/sub/"
+                                             << "%1/sub"
+                                             << "";
+        QTest::newRow("names a folder") << "%1/sub"
+                                        << "%1"
+                                        << "";
+        QTest::newRow("relative path with a folder") << "sub/x.exe"
+                                                     << "%1/sub"
+                                                     << "%1/sub/x.exe";
+        QTest::newRow("folder does not exist") << "%1/missing/x.exe"
+                                               << ""
+                                               << "%1/missing/x.exe";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+        for (const char* forbidden : {"<", ">", "\"", "?", "*", "|"})
+            QTest::addRow("holds %s", forbidden)
+                << QStringLiteral("%1/a%2b.exe").arg("%1", forbidden) << ""
+                << "";
+    }
+    void DialogRequestFollowsTheFieldText() {
+        QFETCH(QString, text);
+        QFETCH(QString, startFolder);
+        QFETCH(QString, fileName);
+        QDir::setCurrent(Tmp());
+        FEdit->SetInitialText(InTmp(text));
+        FEdit->Browse();
+        QCOMPARE(FRequests.size(), size_t(1));
+        QCOMPARE(LastRequest().Title, QStringLiteral("Browse"));
+        QCOMPARE(LastRequest().Filters, (QStringList{ExeFilter, AllFilter}));
+        QCOMPARE(LastRequest().SelectedFilter, ExeFilter);
+        QCOMPARE(LastRequest().StartFolder, InTmp(startFolder));
+        QCOMPARE(LastRequest().FileName, InTmp(fileName));
+    }
+
+    void DialogKeepsFolderAndFileNameWhenTheTextHandsNothing() {
+        FEdit->SetInitialText(InTmp("%1/client.exe"));
+        FEdit->Browse();
+        FEdit->SetInitialText(InTmp("%1/a|b.exe"));
+        FEdit->Browse();
+        QCOMPARE(LastRequest().StartFolder, Tmp());
+        QCOMPARE(LastRequest().FileName, InTmp("%1/client.exe"));
+        // A path into a missing folder hands its name but leaves the folder as it was.
+        FEdit->SetInitialText(InTmp("%1/missing/y.exe"));
+        FEdit->Browse();
+        QCOMPARE(LastRequest().StartFolder, Tmp());
+        QCOMPARE(LastRequest().FileName, InTmp("%1/missing/y.exe"));
+    }
+
+    void ConfirmedChoiceIsTakenAndRemembered() {
+        const QString chosen = InTmp("%1/sub/chosen file.exe");
+        FAnswer = {true, chosen, AllFilter};
+        FEdit->Browse();
+        QCOMPARE(FEdit->Text(), chosen);
+        QCOMPARE(FChanges, std::vector<QString>{chosen});
+        QCOMPARE(FEdit->InitialDir(), InTmp("%1/sub"));
+        QCOMPARE(FEdit->SelectedFilter(), AllFilter);
+
+        FAnswer = {};
+        FEdit->SetInitialText(QString());
+        FEdit->Browse();
+        QCOMPARE(LastRequest().StartFolder, InTmp("%1/sub"));
+        QCOMPARE(LastRequest().FileName, chosen);
+        QCOMPARE(LastRequest().SelectedFilter, AllFilter);
+    }
+
+    void ChoosingTheShownFileRaisesNothing() {
+        const QString path = InTmp("%1/client.exe");
+        FEdit->SetInitialText(path);
+        FAnswer = {true, path, ExeFilter};
+        FEdit->Browse();
+        QCOMPARE(FEdit->Text(), path);
+        QVERIFY(FChanges.empty());
+    }
+
+    void CancelKeepsTheTextAndTheFilter() {
+        FAnswer = {false, InTmp("%1/sub/x.exe"), AllFilter};
+        FEdit->Browse();
+        QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
+        QVERIFY(FChanges.empty());
+        QCOMPARE(FEdit->InitialDir(), QString());
+        FEdit->Browse();
+        QCOMPARE(LastRequest().SelectedFilter, ExeFilter);
+    }
+
+    void DialogOpensFromTheButtonAndAltDown_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("openings");
+        QTest::newRow("button") << 0 << 0 << 1;
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier) << 1;
+        QTest::newRow("Alt+Down on the keypad")
+            << int(Qt::Key_Down) << int(Qt::AltModifier | Qt::KeypadModifier) << 1;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0 << 0;
+        QTest::newRow("Alt+Up") << int(Qt::Key_Up) << int(Qt::AltModifier) << 0;
+        QTest::newRow("Ctrl+Alt+Down")
+            << int(Qt::Key_Down) << int(Qt::AltModifier | Qt::ControlModifier) << 0;
+    }
+    void DialogOpensFromTheButtonAndAltDown() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, openings);
+        ShowActive();
+        if (key == 0)
+            QTest::mouseClick(FEdit->Button(), Qt::LeftButton);
+        else
+            QTest::keyClick(Line(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(FRequests.size(), size_t(openings));
+    }
+
+    void FocusGoesBackToTheFieldWhenTheDialogCloses() {
+        ShowActive();
+        FOther->setFocus();
+        QTRY_VERIFY(FOther->hasFocus());
+        QTest::mouseClick(FEdit->Button(), Qt::LeftButton);
+        QCOMPARE(FRequests.size(), size_t(1));
+        QTRY_COMPARE(QApplication::focusWidget(), Line());
+    }
+
+    // --- the real dialog ---
+
+    void RealDialogShowsTheRequestAndGivesTheChoice() {
+        SetFileDialogAnswerer({});
+        const TOpenFileRequest request{
+            "Browse", {ExeFilter, AllFilter}, AllFilter, Tmp(), InTmp("%1/client.exe")};
+        QString title, shownFilter, folder, nameBox;
+        QStringList filters;
+        bool fixedSize = false;
+        AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            filters = dialog->nameFilters();
+            shownFilter = dialog->selectedNameFilter();
+            folder = QDir::toNativeSeparators(dialog->directory().absolutePath());
+            fixedSize = dialog->minimumSize() == dialog->maximumSize();
+            auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+            nameBox = box ? box->text() : QStringLiteral("(no file-name box)");
+            // A name that does not exist yet is accepted.
+            TypeIntoFileDialog(dialog, QStringLiteral("new.exe"));
+        });
+        const TOpenFileAnswer answer = RunOpenFileDialog(FWindow.get(), request);
+        QCOMPARE(title, QStringLiteral("Browse"));
+        QCOMPARE(filters, (QStringList{ExeFilter, AllFilter}));
+        QCOMPARE(shownFilter, QStringLiteral("All files (*.*)"));
+        QCOMPARE(folder, Tmp());
+        QVERIFY(fixedSize);
+        QCOMPARE(nameBox, QStringLiteral("client.exe"));
+        QVERIFY(answer.Accepted);
+        QCOMPARE(answer.Path, InTmp("%1/new.exe"));
+        QCOMPARE(answer.SelectedFilter, AllFilter);
+    }
+
+    void RealDialogCancelledGivesNothing() {
+        SetFileDialogAnswerer({});
+        AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        const TOpenFileAnswer answer =
+            RunOpenFileDialog(FWindow.get(), {"Browse", {ExeFilter}, ExeFilter, Tmp(), {}});
+        QVERIFY(!answer.Accepted);
+    }
+
+    void RealDialogFromTheFieldPutsTheChoiceIn() {
+        SetFileDialogAnswerer({});
+        FEdit->SetInitialText(InTmp("%1/client.exe"));
+        AnswerNextModal<QFileDialog>([this](QFileDialog* dialog) {
+            TypeIntoFileDialog(dialog, InTmp("%1/sub/picked.exe"));
+        });
+        QTest::mouseClick(FEdit->Button(), Qt::LeftButton);
+        QCOMPARE(FEdit->Text(), InTmp("%1/sub/picked.exe"));
+        QCOMPARE(FChanges.size(), size_t(1));
+        QCOMPARE(FEdit->InitialDir(), InTmp("%1/sub"));
+        QCOMPARE(FEdit->SelectedFilter(), ExeFilter);
+    }
+
+    // --- suggestions ---
+
+    void SuggestionsOfferRealFilesAndPickingOneIsOneChange() {
+        MakeFile(FDir->Path() / "game.exe");
+        MakeFile(FDir->Path() / "gamma.txt");
+        MakeFile(FDir->Path() / "other.exe");
+        fs::create_directory(FDir->Path() / "games");
+        ShowActive();
+        Line()->setFocus();
+        FEdit->SetInitialText(QString());
+        const QString typed = InTmp("%1/gam");
+        QTest::keyClicks(Line(), typed);
+        const size_t typedChanges = FChanges.size();
+        QCOMPARE(typedChanges, size_t(typed.size()));
+
+        QAbstractItemView* popup = FEdit->Completer()->popup();
+        QTRY_VERIFY(popup->isVisible() && popup->model()->rowCount() == 3);
+        QStringList offered;
+        for (int row = 0; row < popup->model()->rowCount(); ++row)
+            offered << popup->model()->index(row, 0).data().toString();
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"game.exe", "games", "gamma.txt"}));
+
+        // Passing over a suggestion is no change; picking it is one.
+        QTest::keyClick(popup, Qt::Key_Down);
+        QCOMPARE(FEdit->Text(), typed);
+        QCOMPARE(FChanges.size(), typedChanges);
+        const QString current = popup->currentIndex().data().toString();
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(FEdit->Text(), InTmp("%1/") + current);
+        QCOMPARE(FChanges.size(), typedChanges + 1);
+    }
+
+    void SuggestionsForARelativePathStayRelative() {
+        MakeFile(FDir->Path() / "game.exe");
+        QDir::setCurrent(Tmp());
+        ShowActive();
+        Line()->setFocus();
+        FEdit->SetInitialText(QString());
+        QTest::keyClicks(Line(), "gam");
+        QAbstractItemView* popup = FEdit->Completer()->popup();
+        QTRY_VERIFY(popup->isVisible() && popup->model()->rowCount() == 1);
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
+    }
+
+    // --- hint, accessibility, tab order ---
+
+    void HintShowsWhileDisabled() {
+        const QString hint = QStringLiteral("You can drop or browse for your exe here!");
+        FEdit->setToolTip(hint);
+        FEdit->setEnabled(false);
+        ShowActive();
+        for (QWidget* part :
+             {static_cast<QWidget*>(Line()), static_cast<QWidget*>(FEdit->Button())}) {
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(3, 3), part->mapToGlobal(QPoint(3, 3)));
+            QApplication::sendEvent(part, &help);
+            QTRY_COMPARE(QToolTip::text(), hint);
+        }
+        QToolTip::hideText();
+    }
+
+    void AccessibleNameAndDescriptionReachTheTextField() {
+        FEdit->setAccessibleName(QStringLiteral("Executable file"));
+        FEdit->setAccessibleDescription(
+            QStringLiteral("You can drop or browse for your exe here!"));
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Line());
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Executable file"));
+        QCOMPARE(field->text(QAccessible::Description),
+                 QStringLiteral("You can drop or browse for your exe here!"));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(FEdit->Button());
+        QVERIFY(button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Browse"));
+    }
+
+    // The field is one stop in the tab chain; its button is none.
+    void TabMovesBetweenAButtonAndTheField() {
+        QWidget::setTabOrder(FOther, FEdit);
+        ShowActive();
+        FOther->setFocus();
+        QTRY_VERIFY(FOther->hasFocus());
+        QTest::keyClick(FOther, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Line());
+        QTest::keyClick(Line(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), FOther);
+        QTest::keyClick(FOther, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Line());
+        QTest::keyClick(Line(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), FOther);
+    }
+};
+
+QTEST_MAIN(TFileNameEditTest)
+
+#include "FileNameEditTest.moc"
