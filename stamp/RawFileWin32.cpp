@@ -18,11 +18,15 @@ OVERLAPPED AtOffset(int64_t offset) {
 }
 
 // Each call moves at most this many bytes; the stamp fields are far smaller.
-DWORD Chunk(size_t count) { return count > 0x10000000u ? 0x10000000u : static_cast<DWORD>(count); }
+DWORD Chunk(size_t count) {
+    return count > 0x10000000u ? 0x10000000u : static_cast<DWORD>(count);
+}
 
 } // namespace
 
-TRawFile::~TRawFile() { Close(); }
+TRawFile::~TRawFile() {
+    Close();
+}
 
 std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
     const DWORD access = mode == fmReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -39,13 +43,20 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
         Close();
         return make_error_code(TStampError::NotRegularFile);
     }
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle, &size)) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(handle, &information)) {
         const std::error_code error = LastError();
         Close();
         return error;
     }
-    FSize = size.QuadPart;
+    // Windows itself refuses to open a read-only file for writing, but Wine run by root does
+    // not, as root may write any file; the attribute is honoured here all the same.
+    if (mode == fmReadWrite && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        Close();
+        return {ERROR_ACCESS_DENIED, std::system_category()};
+    }
+    FSize =
+        static_cast<int64_t>(uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow);
     return {};
 }
 
