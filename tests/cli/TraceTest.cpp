@@ -1,0 +1,120 @@
+// What talmoor-stamp asks of the operating system about the client file, seen through strace.
+
+#include "StampFile.h"
+#include "TestFiles.h"
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The calls that move file contents; any of them on the client beyond the expected ones is a fault.
+const std::regex DataCall(
+    R"(^(read|pread64|readv|preadv2?|mmap|sendfile|copy_file_range|splice|write|pwrite64|writev|pwritev2?|ftruncate|fallocate)\()");
+// "pread64(3</tmp/x/game.exe>, "90\0\0", 4, 3143400) = 4": name, count, offset, result.
+const std::regex PositionedCall(R"(^(\w+)\(.*, (\d+), (\d+)\) += (-?\d+))");
+
+struct TFileCalls {
+    std::vector<std::string> Opens; // the flags of each open
+    std::vector<std::string> Data;  // "pread64 4 at 3143400 = 4", or the raw line
+    int Syncs = 0;
+};
+
+TFileCalls CallsOnFile(const fs::path& log, const fs::path& file) {
+    TFileCalls calls;
+    std::ifstream in(log);
+    const std::string byName = "\"" + file.string() + "\", ";
+    const std::string byDescriptor = "<" + file.string() + ">";
+    for (std::string line; std::getline(in, line);) {
+        std::smatch match;
+        const size_t named = line.find(byName);
+        if ((StartsWith(line, "openat(") || StartsWith(line, "open(")) &&
+            named != std::string::npos) {
+            const std::string rest = line.substr(named + byName.size());
+            calls.Opens.push_back(rest.substr(0, rest.find_first_of(",)")));
+        } else if (line.find(byDescriptor) == std::string::npos) {
+            continue;
+        } else if (StartsWith(line, "fsync(") || StartsWith(line, "fdatasync(")) {
+            ++calls.Syncs;
+        } else if (std::regex_search(line, DataCall)) {
+            calls.Data.push_back(std::regex_search(line, match, PositionedCall)
+                                     ? match[1].str() + " " + match[2].str() + " at " +
+                                           match[3].str() + " = " + match[4].str()
+                                     : line);
+        }
+    }
+    return calls;
+}
+
+class TraceTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    fs::path Log = Dir / "trace.log";
+    const fs::path Strace = "/usr/bin/strace";
+
+    void SetUp() override {
+        if (!fs::exists(Strace)) {
+            GTEST_SKIP() << "strace is not installed";
+        }
+    }
+
+    TToolRun Traced(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all{"-y", "-o", Log.string(), ToolProgram().string()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        // LeakSanitizer stops the program under ptrace at exit, which strace already holds.
+        return RunProgram(Strace, all, [] {
+            const char* given = std::getenv("ASAN_OPTIONS");
+            const std::string options = std::string(given ? given : "") + ":detect_leaks=0";
+            return setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
+        });
+    }
+};
+
+TEST_F(TraceTest, ShowReadsTheTwoFieldsAndNothingElse) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {12345, -24690});
+    const TToolRun run = Traced({"show", file.string()});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const TFileCalls calls = CallsOnFile(Log, file);
+    ASSERT_EQ(calls.Opens.size(), 1u);
+    EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
+    EXPECT_EQ(calls.Data,
+              (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4"}));
+    EXPECT_EQ(calls.Syncs, 0);
+}
+
+TEST_F(TraceTest, SetReadsOnceAndWritesOnce) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {1000, -2000});
+    const TToolRun run = Traced({"set", "12.34.5", file.string()});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const TFileCalls calls = CallsOnFile(Log, file);
+    ASSERT_EQ(calls.Opens.size(), 2u);
+    EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
+    EXPECT_TRUE(StartsWith(calls.Opens[1], "O_RDWR")) << calls.Opens[1];
+    EXPECT_EQ(calls.Data,
+              (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
+                                        "pwrite64 4 at 3143400 = 4", "pwrite64 4 at 1414493 = 4"}));
+    EXPECT_EQ(calls.Syncs, 1);
+}
+
+TEST_F(TraceTest, DryRunOnlyReads) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {1000, -2000});
+    const TToolRun run = Traced({"set", "--dry-run", "12.34.5", file.string()});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+    const TFileCalls calls = CallsOnFile(Log, file);
+    ASSERT_EQ(calls.Opens.size(), 1u);
+    EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
+    EXPECT_EQ(calls.Data,
+              (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4"}));
+    EXPECT_EQ(calls.Syncs, 0);
+}
+
+} // namespace
