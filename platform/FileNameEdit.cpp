@@ -116,6 +116,9 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     // The completer is not the line edit's own: a line edit writes every suggestion passed over
     // in the list into its text, and each would count as a change.
     FCompleter->setWidget(FEdit);
+    // The suggestion list takes the keys while it shows; this filter, installed after the
+    // completer's own, sees them first, so that Alt+Down still opens the dialog.
+    FCompleter->popup()->installEventFilter(this);
 
     connect(FEdit, &QLineEdit::textChanged, this, &TFileNameEdit::TextChanged);
     connect(FEdit, &QLineEdit::textEdited, this, &TFileNameEdit::SuggestPaths);
@@ -200,16 +203,16 @@ void TFileNameEdit::setAccessibleDescription(const QString& description) {
 }
 
 bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == FEdit) {
-        if (HandleDropEvent(event))
-            return true;
-        if (IsBrowseKey(event)) {
-            if (event->type() == QEvent::KeyPress)
-                Browse();
-            else
-                event->accept();
-            return true;
+    if (watched == FEdit && HandleDropEvent(event))
+        return true;
+    if ((watched == FEdit || watched == FCompleter->popup()) && IsBrowseKey(event)) {
+        if (event->type() == QEvent::KeyPress) {
+            FCompleter->popup()->hide();
+            Browse();
+        } else {
+            event->accept();
         }
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

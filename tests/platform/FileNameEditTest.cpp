@@ -519,6 +519,20 @@ private slots:
         QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
     }
 
+    // While suggestions are shown they take the keys; Alt+Down still opens the dialog.
+    void AltDownOpensTheDialogWhileSuggestionsShow() {
+        MakeFile(FDir->Path() / "game.exe");
+        ShowActive();
+        Line()->setFocus();
+        FEdit->SetInitialText(QString());
+        QTest::keyClicks(Line(), InTmp("%1/gam"));
+        QAbstractItemView* popup = FEdit->Completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClick(popup, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(FRequests.size(), size_t(1));
+        QVERIFY(!popup->isVisible());
+    }
+
     // --- hint, accessibility, tab order ---
 
     void HintShowsWhileDisabled() {
