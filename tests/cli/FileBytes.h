@@ -1,6 +1,8 @@
 #pragma once
 // Comparing whole client files byte for byte without printing megabytes on a failure.
 
+#include "StampFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -32,4 +34,23 @@ inline TBytes WithFieldBytes(TBytes bytes, int64_t offset, const TBytes& field) 
         bytes.at(static_cast<size_t>(offset) + index) = field[index];
     }
     return bytes;
+}
+
+constexpr int64_t FileEndingWithVersion = VersionFieldOffset + StampFieldSize;
+
+// Client files at and around the length that just holds the version field; a read or write
+// either works on all of them (exit status 0) or fails to locate the field (3).
+struct TSizeCase {
+    int64_t Size;
+    int ExitStatus;
+};
+
+inline std::vector<TSizeCase> SizesAroundTheVersionField() {
+    return {
+        {0, 3},
+        {CheckFieldOffset + StampFieldSize, 3},
+        {FileEndingWithVersion - 1, 3},
+        {FileEndingWithVersion, 0},
+        {FileEndingWithVersion + 1, 0},
+    };
 }

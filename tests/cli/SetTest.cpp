@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t FileEndingWithVersion = VersionFieldOffset + StampFieldSize;
 const std::string OldSummary = "was Ver: 1.00.0 (release), version 1000, check -2000, consistent";
 
 class SetTest : public ::testing::Test {
@@ -109,20 +108,8 @@ TEST_F(SetTest, InconsistentOldStampIsReportedAndOverwritten) {
     EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset, 4), (TBytes{0x30, 0xF8, 0xFF, 0xFF}));
 }
 
-struct TSizeCase {
-    int64_t Size;
-    int ExitStatus;
-};
-
 TEST_F(SetTest, FileSizesAroundTheVersionField) {
-    const TSizeCase cases[] = {
-        {0, 3},
-        {CheckFieldOffset + StampFieldSize, 3},
-        {FileEndingWithVersion - 1, 3},
-        {FileEndingWithVersion, 0},
-        {FileEndingWithVersion + 1, 0},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : SizesAroundTheVersionField()) {
         SCOPED_TRACE(c.Size);
         const fs::path file = Dir / ("size-" + std::to_string(c.Size));
         MakePatternFile(file, c.Size);

@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t FileEndingWithVersion = VersionFieldOffset + StampFieldSize;
 
 class ShowTest : public ::testing::Test {
 protected:
@@ -78,20 +77,8 @@ TEST_F(ShowTest, SparseFileOfSeveralGiBReadsLikeASmallOne) {
     EXPECT_EQ(static_cast<int64_t>(fs::file_size(file)), int64_t{6} << 30);
 }
 
-struct TSizeCase {
-    int64_t Size;
-    int ExitStatus;
-};
-
 TEST_F(ShowTest, FileSizesAroundTheVersionField) {
-    const TSizeCase cases[] = {
-        {0, 3},
-        {CheckFieldOffset + StampFieldSize, 3},
-        {FileEndingWithVersion - 1, 3},
-        {FileEndingWithVersion, 0},
-        {FileEndingWithVersion + 1, 0},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : SizesAroundTheVersionField()) {
         SCOPED_TRACE(c.Size);
         const fs::path file = Dir / ("size-" + std::to_string(c.Size));
         if (c.ExitStatus == 0) {

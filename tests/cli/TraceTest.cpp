@@ -76,17 +76,23 @@ protected:
     }
 };
 
-TEST_F(TraceTest, ShowReadsTheTwoFieldsAndNothingElse) {
-    const fs::path file = Dir / "game.exe";
-    MakeStampedFile(file, {12345, -24690});
-    const TToolRun run = Traced({"show", file.string()});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
-    const TFileCalls calls = CallsOnFile(Log, file);
-    ASSERT_EQ(calls.Opens.size(), 1u);
-    EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
-    EXPECT_EQ(calls.Data,
-              (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4"}));
-    EXPECT_EQ(calls.Syncs, 0);
+// Show, and set with --dry-run, open the file once for reading and read the two fields.
+TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
+    const std::vector<std::string> commands[] = {{"show"}, {"set", "--dry-run", "12.34.5"}};
+    for (std::vector<std::string> arguments : commands) {
+        SCOPED_TRACE(arguments[0]);
+        const fs::path file = Dir / "game.exe";
+        MakeStampedFile(file, {1000, -2000});
+        arguments.push_back(file.string());
+        const TToolRun run = Traced(arguments);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const TFileCalls calls = CallsOnFile(Log, file);
+        ASSERT_EQ(calls.Opens.size(), 1u);
+        EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
+        EXPECT_EQ(calls.Data, (std::vector<std::string>{"pread64 4 at 3143400 = 4",
+                                                        "pread64 4 at 1414493 = 4"}));
+        EXPECT_EQ(calls.Syncs, 0);
+    }
 }
 
 TEST_F(TraceTest, SetReadsOnceAndWritesOnce) {
@@ -102,19 +108,6 @@ TEST_F(TraceTest, SetReadsOnceAndWritesOnce) {
               (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
                                         "pwrite64 4 at 3143400 = 4", "pwrite64 4 at 1414493 = 4"}));
     EXPECT_EQ(calls.Syncs, 1);
-}
-
-TEST_F(TraceTest, DryRunOnlyReads) {
-    const fs::path file = Dir / "game.exe";
-    MakeStampedFile(file, {1000, -2000});
-    const TToolRun run = Traced({"set", "--dry-run", "12.34.5", file.string()});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Err;
-    const TFileCalls calls = CallsOnFile(Log, file);
-    ASSERT_EQ(calls.Opens.size(), 1u);
-    EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
-    EXPECT_EQ(calls.Data,
-              (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4"}));
-    EXPECT_EQ(calls.Syncs, 0);
 }
 
 } // namespace
