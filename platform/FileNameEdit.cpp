@@ -2,13 +2,12 @@
 
 #include "FileDialog.h"
 #include "FileNamePath.h"
+#include "PathCompleter.h"
 
 #include <QAbstractItemView>
-#include <QCompleter>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -20,56 +19,6 @@
 namespace {
 
 constexpr int ButtonWidth = 21;
-
-// Offers the paths that begin with what has been typed. The file-system model knows only
-// absolute paths, so a relative beginning is looked up in the current folder and a picked
-// path is given back relative again.
-class TPathCompleter : public QCompleter {
-public:
-    explicit TPathCompleter(QObject* parent) : QCompleter(parent) {
-        auto* model = new QFileSystemModel(this);
-        model->setRootPath(QString());
-        setModel(model);
-        setCompletionMode(QCompleter::PopupCompletion);
-#ifdef Q_OS_WIN
-        setCaseSensitivity(Qt::CaseInsensitive);
-#endif
-    }
-
-    // Offers the paths that begin with text. The model reads a folder only when asked for it,
-    // so the folder the text points into is asked for first.
-    void Suggest(const QString& text) {
-        auto* files = static_cast<QFileSystemModel*>(model());
-        const QModelIndex folder = files->index(FolderOf(text));
-        if (files->canFetchMore(folder))
-            files->fetchMore(folder);
-        setCompletionPrefix(text);
-        complete();
-    }
-
-    QStringList splitPath(const QString& path) const override {
-        return QCompleter::splitPath(QDir::isRelativePath(path) ? Absolute(path) : path);
-    }
-
-    QString pathFromIndex(const QModelIndex& index) const override {
-        const QString path = QCompleter::pathFromIndex(index);
-        if (!QDir::isRelativePath(completionPrefix()))
-            return path;
-        return QDir::toNativeSeparators(QDir::current().relativeFilePath(path));
-    }
-
-private:
-    static QString Absolute(const QString& path) {
-        // Keeps a trailing separator, which asks for the folder's contents.
-        return QDir::currentPath() + u'/' + path;
-    }
-
-    static QString FolderOf(const QString& text) {
-        const QString path =
-            QDir::fromNativeSeparators(QDir::isRelativePath(text) ? Absolute(text) : text);
-        return path.left(path.lastIndexOf(u'/') + 1);
-    }
-};
 
 qsizetype IndexOfLineBreak(const QString& text) {
     for (qsizetype index = 0; index < text.size(); ++index)
@@ -96,7 +45,7 @@ QString NativeFolderOf(const QString& path) {
 
 TFileNameEdit::TFileNameEdit(QWidget* parent)
     : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)),
-      FCompleter(new TPathCompleter(this)) {
+      FCompleter(new TPathCompleter(FEdit)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -113,9 +62,6 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     setFocusProxy(FEdit);
     setAcceptDrops(true);
     FEdit->installEventFilter(this);
-    // The completer is not the line edit's own: a line edit writes every suggestion passed over
-    // in the list into its text, and each would count as a change.
-    FCompleter->setWidget(FEdit);
     // The suggestion list takes the keys while it shows; this filter, installed after the
     // completer's own, sees them first, so that Alt+Down still opens the dialog.
     FCompleter->popup()->installEventFilter(this);
@@ -123,9 +69,7 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     connect(FEdit, &QLineEdit::textChanged, this, &TFileNameEdit::TextChanged);
     connect(FEdit, &QLineEdit::textEdited, this, &TFileNameEdit::SuggestPaths);
     connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
-            &TFileNameEdit::PathPicked);
-    connect(static_cast<QFileSystemModel*>(FCompleter->model()), &QFileSystemModel::directoryLoaded,
-            this, &TFileNameEdit::FolderLoaded);
+            &TFileNameEdit::SetText);
     connect(FButton, &QToolButton::clicked, this, &TFileNameEdit::Browse);
     SetFilter(QStringLiteral("All files (*.*)|*.*"));
 }
@@ -244,25 +188,9 @@ void TFileNameEdit::TextChanged(const QString& text) {
 }
 
 void TFileNameEdit::SuggestPaths(const QString& text) {
-    FSuggestedFor = text;
-    if (text.isEmpty() || IndexOfLineBreak(text) >= 0) {
-        FCompleter->popup()->hide();
-        return;
-    }
-    static_cast<TPathCompleter*>(FCompleter)->Suggest(text);
-}
-
-// The file-system model reads folders in the background: what was typed before a folder had
-// been read found nothing, so it is looked up again while the user is still at that text.
-void TFileNameEdit::FolderLoaded() {
-    if (FEdit->hasFocus() && !FSuggestedFor.isEmpty() && Text() == FSuggestedFor &&
-        !FCompleter->popup()->isVisible())
-        SuggestPaths(FSuggestedFor);
-}
-
-void TFileNameEdit::PathPicked(const QString& path) {
-    FSuggestedFor.clear();
-    SetText(path);
+    // A pasted line break is about to be cut away; the cut text is what gets suggestions.
+    const qsizetype lineBreak = IndexOfLineBreak(text);
+    FCompleter->Suggest(lineBreak < 0 ? text : text.left(lineBreak));
 }
 
 // Files dropped from the shell: the first one is taken, its whole path. Drops without a file

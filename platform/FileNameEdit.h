@@ -11,6 +11,7 @@ class QCompleter;
 class QLineEdit;
 class QMimeData;
 class QToolButton;
+class TPathCompleter;
 
 class TFileNameEdit : public QWidget {
     Q_OBJECT
@@ -55,14 +56,12 @@ protected:
 private:
     void TextChanged(const QString& text);
     void SuggestPaths(const QString& text);
-    void FolderLoaded();
-    void PathPicked(const QString& path);
     bool HandleDropEvent(QEvent* event);
     bool IsBrowseKey(QEvent* event) const;
 
     QLineEdit* FEdit;
     QToolButton* FButton;
-    QCompleter* FCompleter;
+    TPathCompleter* FCompleter;
     QString FFilter;
     QStringList FNameFilters;
     QString FInitialDir;
@@ -70,7 +69,5 @@ private:
     QString FDialogFileName;
     // The text as last reported, so that a change back and forth inside one edit raises nothing.
     QString FReportedText;
-    // The typed text suggestions were last looked up for.
-    QString FSuggestedFor;
     bool FSilent = false;
 };
