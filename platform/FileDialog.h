@@ -14,17 +14,22 @@ struct TOpenFileRequest {
     QStringList Filters;    // Qt name filters, e.g. "Vask Game Executables (*.exe)"
     QString SelectedFilter; // the filter to start with
     QString StartFolder;    // empty: the dialog's own choice
-    QString FileName;       // put into the dialog's file-name box; may be empty
+    // For the dialog's file-name box; may be empty. An absolute path whose folder does not exist
+    // shows its name alone in Qt's own dialog, which would otherwise move to that folder.
+    QString FileName;
 };
 
 struct TOpenFileAnswer {
     bool Accepted = false;
     QString Path;           // the chosen file, absolute
-    QString SelectedFilter; // the filter selected when the choice was made
+    QString SelectedFilter; // the request's filter selected when the choice was made
 };
 
-// Runs the dialog modally and gives what the user chose.
+// Runs the dialog modally and gives what the user chose. The dialog opens files, but the chosen
+// file need not exist; Qt's own dialog cannot be resized (a system dialog sizes itself).
 TOpenFileAnswer RunOpenFileDialog(QWidget* parent, const TOpenFileRequest& request);
 
+// While an answerer is installed, RunOpenFileDialog hands it the request and gives back its
+// answer. An empty function restores the real dialog.
 using TFileDialogAnswerer = std::function<TOpenFileAnswer(const TOpenFileRequest&)>;
 void SetFileDialogAnswerer(TFileDialogAnswerer answerer);
