@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* ProgramName = "talmoor-stamp";
-
 // A path exactly as given: nothing is trimmed, unquoted or expanded.
 std::filesystem::path PathOfArgument(const std::string& argument) {
 #ifdef _WIN32

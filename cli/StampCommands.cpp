@@ -76,7 +76,7 @@ int RunStampTool(std::vector<std::string> arguments) {
     // A report that never reached its reader must not pass for success.
     std::cout.flush();
     if (!std::cout) {
-        std::cerr << "talmoor-stamp: could not write to standard output\n";
+        std::cerr << ProgramName << ": could not write to standard output\n";
         status = esFailed;
     }
     return status;

@@ -1,6 +1,7 @@
 // The program entry of talmoor-stamp.
 
 #include "StampCommands.h"
+#include "Utf8Win32.h"
 
 #ifdef _WIN32
 
@@ -9,14 +10,6 @@
 #include <shellapi.h>
 
 namespace {
-
-std::string Utf8Of(const wchar_t* wide) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size > 0 ? size : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    text.pop_back(); // the terminating null
-    return text;
-}
 
 // The arguments as the system holds them, in UTF-16, rather than squeezed into the ANSI code
 // page, so that every file name arrives intact.

@@ -1,29 +1,19 @@
 #include "StampReport.h"
 
+#include "Utf8Win32.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
 using TJson = nlohmann::ordered_json;
 
-constexpr const char* ProgramName = "talmoor-stamp";
-
-// The path as UTF-8 on Windows (unpaired surrogates become U+FFFD), as its bytes elsewhere.
+// The path as UTF-8 on Windows, as its bytes elsewhere.
 std::string PathText(const std::filesystem::path& path) {
 #ifdef _WIN32
-    const std::wstring& wide = path.native();
-    const int wideSize = static_cast<int>(wide.size());
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideSize, text.data(), size, nullptr, nullptr);
-    return text;
+    return Utf8Of(path.native());
 #else
     return path.native();
 #endif

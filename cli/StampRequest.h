@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+constexpr const char* ProgramName = "talmoor-stamp";
+
 enum TCommand { cmShow, cmSet };
 
 // The exit statuses; with several files the highest one wins.
