@@ -2,9 +2,11 @@
 // through its seam and for real, the path suggestions, hints and accessibility.
 
 #include "FileNameEdit.h"
+#include "Application.h"
 #include "BoxWatcher.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
+#include "MessageBox.h"
 #include "TestFiles.h"
 
 #include <QAbstractItemView>
@@ -193,6 +195,30 @@ private slots:
         QTest::keyClick(Line(), Qt::Key_Enter);
         QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
         QVERIFY(FChanges.empty());
+    }
+
+    // A fault in a handler of the change, raised from inside the field's own handling of a key
+    // or a drop, reaches the exception box; the field keeps the new text and goes on working.
+    void FaultInAChangeHandlerIsShownAndTheFieldGoesOn() {
+        std::vector<TShownBox> boxes;
+        SetMessageBoxAnswerer([&boxes](const TShownBox& box) { boxes.push_back(box); });
+        const QMetaObject::Connection thrower = connect(
+            FEdit, &TFileNameEdit::Change, this, [] { throw EPlatformError("Handler failed"); });
+        QApplication::clipboard()->setText(QStringLiteral("pasted.exe\n"));
+        Line()->selectAll();
+        QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+        bool entered = false;
+        bool dropped = false;
+        Drop(Line(), {FileUrl(FDir->Path() / "client.exe")}, entered, dropped);
+        disconnect(thrower);
+        SetMessageBoxAnswerer({});
+        QCOMPARE(boxes.size(), size_t(2));
+        QCOMPARE(boxes[0].Text, QStringLiteral("Handler failed."));
+        QCOMPARE(boxes[0].Icon, bxStop);
+        QCOMPARE(FEdit->Text(), Native(FDir->Path() / "client.exe"));
+        QTest::keyClick(Line(), Qt::Key_X);
+        QCOMPARE(FChanges,
+                 (std::vector<QString>{"pasted.exe", FEdit->Text().chopped(1), FEdit->Text()}));
     }
 
     // --- drops ---
@@ -581,6 +607,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(TFileNameEditTest)
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Talmoor Version setter."));
+    TFileNameEditTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "FileNameEditTest.moc"
