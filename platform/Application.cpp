@@ -57,3 +57,18 @@ QString TApplication::ExceptionText(const QString& message) {
         return message + u'.';
     return message;
 }
+
+void RunGuarded(const std::function<void()>& handler) {
+    std::exception_ptr fault;
+    try {
+        handler();
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    if (!fault)
+        return;
+    auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
+    if (!application)
+        std::rethrow_exception(fault);
+    application->ShowException(fault);
+}

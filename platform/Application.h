@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 // A silent abort: dropped without a box.
@@ -50,3 +51,12 @@ public:
 private:
     QString FTitle;
 };
+
+// Runs a handler and shows what it throws in the exception box there and then, as event delivery
+// would, and returns normally. Event delivery (notify) catches faults too, but a fault that
+// unwinds through Qt's own widget code leaves that code's temporaries and guards behind (Qt's
+// widget library is built without exception cleanups). So a handler connected to a widget's
+// signal is best run through this:
+//     connect(button, &QPushButton::clicked, this, [this] { RunGuarded([this] { Click(); }); });
+// Without a TApplication there is no box, and the fault is thrown on.
+void RunGuarded(const std::function<void()>& handler);

@@ -1,5 +1,6 @@
 #include "FileNameEdit.h"
 
+#include "Application.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "PathCompleter.h"
@@ -183,8 +184,9 @@ void TFileNameEdit::TextChanged(const QString& text) {
     if (text == FReportedText)
         return;
     FReportedText = text;
+    // A fault in a handler is shown here, before it can unwind through the line edit's code.
     if (!FSilent)
-        emit Change();
+        RunGuarded([this] { emit Change(); });
 }
 
 void TFileNameEdit::SuggestPaths(const QString& text) {

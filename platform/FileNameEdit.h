@@ -1,7 +1,8 @@
 #pragma once
 // A single-line field for a file's path with a browse button: the user types a path, picks one
 // from the file-system suggestions, chooses one in the file-open dialog (button or Alt+Down) or
-// drops a file onto it. It raises Change exactly once for each real change of its text.
+// drops a file onto it. It raises Change exactly once for each real change of its text; a fault
+// that a handler of Change throws is shown in the application's exception box.
 
 #include <QString>
 #include <QStringList>

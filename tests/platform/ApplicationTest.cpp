@@ -198,6 +198,34 @@ private slots:
         QCOMPARE(FShown[0].Text, QStringLiteral("Slot failed."));
     }
 
+    void RunGuardedShowsWhatTheHandlerThrowsAndReturns_data() {
+        QTest::addColumn<std::function<void()>>("thrower");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("platform error")
+            << std::function<void()>([] { throw EPlatformError("Handler failed"); })
+            << QStringList{"Handler failed."};
+        QTest::newRow("foreign type") << std::function<void()>([] { throw 7; }) << QStringList{""};
+        QTest::newRow("abort") << std::function<void()>([] { throw EAbort(); }) << QStringList{};
+        QTest::newRow("no fault") << std::function<void()>([] {}) << QStringList{};
+    }
+    void RunGuardedShowsWhatTheHandlerThrowsAndReturns() {
+        QFETCH(std::function<void()>, thrower);
+        QFETCH(QStringList, texts);
+        int runs = 0;
+        RunGuarded([&] {
+            ++runs;
+            thrower();
+        });
+        QCOMPARE(runs, 1);
+        QStringList shown;
+        for (const TShownBox& box : FShown) {
+            shown << box.Text;
+            QCOMPARE(box.Icon, bxStop);
+            QCOMPARE(box.Caption, AppTitle);
+        }
+        QCOMPARE(shown, texts);
+    }
+
     void AnswererSeesEachBoxExactly() {
         ShowMessageBox(nullptr, QStringLiteral("File version looks okay."),
                        QStringLiteral("Success!"));
