@@ -44,7 +44,7 @@ def machine():
         f"| system | {field_of('/etc/os-release', 'PRETTY_NAME')}, kernel {platform.release()} |",
         f"| disk of the files | {first_line_of(['findmnt', '-no', 'FSTYPE', '--target', str(WORK)])} |",
         f"| Qt | {first_line_of(['pkg-config', '--modversion', 'Qt6Core'])} |",
-        f"| hyperfine | {first_line_of(['hyperfine', '--version'])} |",
+        f"| load average at the end | {' '.join(f'{load:.2f}' for load in os.getloadavg())} |",
         f"| date | {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC |",
     ]
 
@@ -89,13 +89,13 @@ def core():
 # Whole processes -----------------------------------------------------------------------------
 
 
-def hyperfine_results(name):
+def timer_results(name):
     path = WORK / f"{name}.json"
     return json.loads(path.read_text())["results"] if path.exists() else None
 
 
 def processes(name, title):
-    results = hyperfine_results(name)
+    results = timer_results(name)
     if results is None:
         return []
     first = results[0]
@@ -121,12 +121,20 @@ def window():
     product, empty = peak_memory("talmoor-version-config"), peak_memory("bench_empty_window")
     if product is None or empty is None:
         return lines or ["Not measured: the window was not built, or it did not show by itself."]
-    return lines + [
+    lines += [
         "| program | peak resident memory (median of 15) |", "|---|---|",
         f"| talmoor-version-config | {product:.1f} MiB |",
         f"| empty Qt window | {empty:.1f} MiB |",
         f"| difference | {product - empty:+.1f} MiB |",
     ]
+    if (WORK / "strace-window.txt").exists():
+        own, bare = libraries("window"), libraries("empty")
+        extra = [library for library in own if library not in bare]
+        lines += ["", f"Shared libraries until shown: {len(own)} for talmoor-version-config, "
+                  f"{len(bare)} for the empty Qt window; loaded by the window alone: "
+                  f"{', '.join(extra) or 'none'}.",
+                  f"System calls until shown: {len(listing('window'))} against {len(listing('empty'))}."]
+    return lines
 
 
 # System calls --------------------------------------------------------------------------------
@@ -156,7 +164,8 @@ def touching_client(name):
 
 def libraries(name):
     opened = re.compile(r'openat\(.*"([^"]+\.so[.\d]*)".*= \d+')
-    return [match.group(1) for line in listing(name) if (match := opened.search(line))]
+    found = [match.group(1) for line in listing(name) if (match := opened.search(line))]
+    return list(dict.fromkeys(found))
 
 
 def syscalls():
@@ -183,7 +192,8 @@ def main():
          "medians. Client files lie on the same disk as the build tree.", ""],
         ["## Machine", ""] + machine() + [""],
         ["## The core (Google Benchmark, median of 5 repetitions)", ""] + core() + [""],
-        ["## Whole processes against coreutils (hyperfine)", ""]
+        ["## Whole processes against coreutils (bench_process_timer: no shell, the commands "
+         "take turns run by run)", ""]
         + processes("show-4MiB", "Reading the stamp of a 4 MiB client")
         + processes("show-8GiB", "Reading the stamp of a sparse 8 GiB client")
         + processes("set-4MiB", "Writing the stamp of a 4 MiB client"),
