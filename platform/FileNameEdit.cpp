@@ -6,6 +6,7 @@
 #include "PathCompleter.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -150,6 +151,11 @@ void TFileNameEdit::setAccessibleDescription(const QString& description) {
 bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FEdit && HandleDropEvent(event))
         return true;
+    if (watched == FEdit && IsSuggestionKey(event)) {
+        // The keys reach the field, not the list; the list is the one to act on them.
+        QApplication::sendEvent(FCompleter->popup(), event);
+        return true;
+    }
     if ((watched == FEdit || watched == FCompleter->popup()) && IsBrowseKey(event)) {
         if (event->type() == QEvent::KeyPress) {
             FCompleter->popup()->hide();
@@ -211,6 +217,27 @@ bool TFileNameEdit::HandleDropEvent(QEvent* event) {
     if (type == QEvent::Drop)
         SetText(path);
     return true;
+}
+
+// The keys that move through the suggestion list, pick from it or close it, while it shows.
+bool TFileNameEdit::IsSuggestionKey(QEvent* event) const {
+    if (event->type() != QEvent::KeyPress || !FCompleter->popup()->isVisible())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool TFileNameEdit::IsBrowseKey(QEvent* event) const {

@@ -58,6 +58,7 @@ private:
     void TextChanged(const QString& text);
     void SuggestPaths(const QString& text);
     bool HandleDropEvent(QEvent* event);
+    bool IsSuggestionKey(QEvent* event) const;
     bool IsBrowseKey(QEvent* event) const;
 
     QLineEdit* FEdit;

@@ -99,6 +99,19 @@ private:
         dropped = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
     }
 
+    // Types text into the empty, focused field and waits until the list offers that many paths.
+    QAbstractItemView* TypeForSuggestions(const QString& text, int offered) {
+        ShowActive();
+        Line()->setFocus();
+        FEdit->SetInitialText(QString());
+        QTest::keyClicks(Line(), text);
+        QAbstractItemView* popup = FEdit->Completer()->popup();
+        if (!QTest::qWaitFor(
+                [&] { return popup->isVisible() && popup->model()->rowCount() == offered; }))
+            qWarning("the suggestion list did not offer %d paths", offered);
+        return popup;
+    }
+
 private slots:
     void init() {
         FDir = std::make_unique<TTempDir>();
@@ -500,63 +513,77 @@ private slots:
 
     // --- suggestions ---
 
+    // A real window system hands the keys to the list or to the field, depending on when the
+    // list took its grab; both must work.
+    void SuggestionsOfferRealFilesAndPickingOneIsOneChange_data() {
+        QTest::addColumn<bool>("keysAtTheList");
+        QTest::newRow("keys at the field") << false;
+        QTest::newRow("keys at the list") << true;
+    }
     void SuggestionsOfferRealFilesAndPickingOneIsOneChange() {
+        QFETCH(bool, keysAtTheList);
         MakeFile(FDir->Path() / "game.exe");
         MakeFile(FDir->Path() / "gamma.txt");
         MakeFile(FDir->Path() / "other.exe");
         fs::create_directory(FDir->Path() / "games");
-        ShowActive();
-        Line()->setFocus();
-        FEdit->SetInitialText(QString());
         const QString typed = InTmp("%1/gam");
-        QTest::keyClicks(Line(), typed);
+        QAbstractItemView* popup = TypeForSuggestions(typed, 3);
         const size_t typedChanges = FChanges.size();
         QCOMPARE(typedChanges, size_t(typed.size()));
-
-        QAbstractItemView* popup = FEdit->Completer()->popup();
-        QTRY_VERIFY(popup->isVisible() && popup->model()->rowCount() == 3);
         QStringList offered;
         for (int row = 0; row < popup->model()->rowCount(); ++row)
             offered << popup->model()->index(row, 0).data().toString();
         offered.sort();
         QCOMPARE(offered, (QStringList{"game.exe", "games", "gamma.txt"}));
 
-        // Passing over a suggestion is no change; picking it is one.
-        QTest::keyClick(popup, Qt::Key_Down);
+        // Passing over suggestions is no change; picking one is one.
+        QWidget* keys = keysAtTheList ? static_cast<QWidget*>(popup) : Line();
+        QTest::keyClick(keys, Qt::Key_Down);
+        QTest::keyClick(keys, Qt::Key_Down);
+        QCOMPARE(popup->currentIndex().row(), 1);
         QCOMPARE(FEdit->Text(), typed);
         QCOMPARE(FChanges.size(), typedChanges);
         const QString current = popup->currentIndex().data().toString();
-        QTest::keyClick(popup, Qt::Key_Return);
+        QTest::keyClick(keys, Qt::Key_Return);
+        QVERIFY(!popup->isVisible());
         QCOMPARE(FEdit->Text(), InTmp("%1/") + current);
         QCOMPARE(FChanges.size(), typedChanges + 1);
+    }
+
+    void EscapeClosesTheSuggestionsAndKeepsTheText() {
+        MakeFile(FDir->Path() / "game.exe");
+        QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/gam"), 1);
+        const size_t typedChanges = FChanges.size();
+        QTest::keyClick(Line(), Qt::Key_Down);
+        QTest::keyClick(Line(), Qt::Key_Escape);
+        QVERIFY(!popup->isVisible());
+        QCOMPARE(FEdit->Text(), InTmp("%1/gam"));
+        QCOMPARE(FChanges.size(), typedChanges);
     }
 
     void SuggestionsForARelativePathStayRelative() {
         MakeFile(FDir->Path() / "game.exe");
         QDir::setCurrent(Tmp());
-        ShowActive();
-        Line()->setFocus();
-        FEdit->SetInitialText(QString());
-        QTest::keyClicks(Line(), "gam");
-        QAbstractItemView* popup = FEdit->Completer()->popup();
-        QTRY_VERIFY(popup->isVisible() && popup->model()->rowCount() == 1);
-        QTest::keyClick(popup, Qt::Key_Down);
-        QTest::keyClick(popup, Qt::Key_Return);
+        TypeForSuggestions(QStringLiteral("gam"), 1);
+        QTest::keyClick(Line(), Qt::Key_Down);
+        QTest::keyClick(Line(), Qt::Key_Return);
         QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
     }
 
-    // While suggestions are shown they take the keys; Alt+Down still opens the dialog.
+    void AltDownOpensTheDialogWhileSuggestionsShow_data() {
+        QTest::addColumn<bool>("keysAtTheList");
+        QTest::newRow("keys at the field") << false;
+        QTest::newRow("keys at the list") << true;
+    }
     void AltDownOpensTheDialogWhileSuggestionsShow() {
+        QFETCH(bool, keysAtTheList);
         MakeFile(FDir->Path() / "game.exe");
-        ShowActive();
-        Line()->setFocus();
-        FEdit->SetInitialText(QString());
-        QTest::keyClicks(Line(), InTmp("%1/gam"));
-        QAbstractItemView* popup = FEdit->Completer()->popup();
-        QTRY_VERIFY(popup->isVisible());
-        QTest::keyClick(popup, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/gam"), 1);
+        QWidget* keys = keysAtTheList ? static_cast<QWidget*>(popup) : Line();
+        QTest::keyClick(keys, Qt::Key_Down, Qt::AltModifier);
         QCOMPARE(FRequests.size(), size_t(1));
         QVERIFY(!popup->isVisible());
+        QCOMPARE(FEdit->Text(), InTmp("%1/gam"));
     }
 
     // --- hint, accessibility, tab order ---
