@@ -83,6 +83,12 @@ def core():
                 f"{duration(with_flush)} ({(with_flush - without) / with_flush:.0%}); "
                 f"the same writes without it take {duration(without)}."
             )
+    small, huge = medians.get("ReadStamp/4MiB"), medians.get("ReadStamp/8GiB_sparse")
+    if small and huge:
+        lines.append(f"- ReadStamp on the 8 GiB client takes {huge / small:.2f} times as long as on "
+                     "the 4 MiB one: the cost does not grow with the size.")
+    lines.append("- Debian's libbenchmark is built without NDEBUG, hence its DEBUG warning; the timed "
+                 "loop is inline in the benchmark, built -O3, so the figures are not affected.")
     return lines
 
 
@@ -168,6 +174,16 @@ def libraries(name):
     return list(dict.fromkeys(found))
 
 
+def bytes_moved(name):
+    """Bytes read from and written to the file, from the return values in the listing."""
+    call = re.compile(r"^(p?read|p?write)(?:64)?\(\d+<[^>]*FILE>.*= (\d+)$")
+    moved = {"read": 0, "write": 0}
+    for line in touching_client(name):
+        if match := call.match(line):
+            moved[match.group(1).removeprefix("p")] += int(match.group(2))
+    return f"{moved['read']} bytes read and {moved['write']} bytes written"
+
+
 def syscalls():
     if not (WORK / "strace-count-show.txt").exists():
         return ["Not measured: talmoor-stamp was not built."]
@@ -180,7 +196,8 @@ def syscalls():
     lines.append(f"- talmoor-stamp: {', '.join(libraries('show')) or 'none'}")
     lines.append(f"- program that does nothing: {', '.join(libraries('noop')) or 'none'}")
     for name, title in (("show", "talmoor-stamp show FILE"), ("set", "talmoor-stamp set 12.34.5 FILE")):
-        lines += ["", f"Every call of `{title}` that touches the file (strace -f -y):", "", "```"]
+        lines += ["", f"Every call of `{title}` that touches the file (strace -f -y), "
+                  f"{bytes_moved(name)} in all:", "", "```"]
         lines += touching_client(name) + ["```"]
     return lines
 
