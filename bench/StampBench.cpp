@@ -13,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <random>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -121,8 +123,41 @@ void BM_WriteFieldsWithoutFlush(benchmark::State& state, TClientFile file) {
     TimeAccess(state, file, WriteOnceWithoutFlush);
 }
 
+// Asks the system to drop the file's cached pages, so that the next read has to reach the disk;
+// false where it cannot be asked.
+bool DropCachedPages(const fs::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    // Only clean pages can be dropped: write back what the earlier benchmarks left dirty.
+    const bool dropped =
+        ::fdatasync(descriptor) == 0 && ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(descriptor);
+    return dropped;
+}
+
+// A read of a client that is not in the page cache, as the first read after copying it in
+// from elsewhere can be: two reads from the disk.
+void BM_ReadStampUncached(benchmark::State& state, TClientFile file) {
+    const fs::path path = ClientPath(file);
+    if (!StampReadable(state, path)) {
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool dropped = DropCachedPages(path);
+        state.ResumeTiming();
+        if (!dropped || !ReadOnce(path, 0)) {
+            state.SkipWithError("the pages could not be dropped, or the read failed");
+            break;
+        }
+    }
+}
+
 BENCHMARK_CAPTURE(BM_ReadStamp, 4MiB, cf4MiB);
 BENCHMARK_CAPTURE(BM_ReadStamp, 8GiB_sparse, cf8GiBSparse);
+BENCHMARK_CAPTURE(BM_ReadStampUncached, 4MiB, cf4MiB)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteStamp, 4MiB, cf4MiB)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteStamp, 8GiB_sparse, cf8GiBSparse)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteFieldsWithoutFlush, 4MiB, cf4MiB);
