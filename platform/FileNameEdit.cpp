@@ -72,7 +72,9 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     connect(FEdit, &QLineEdit::textEdited, this, &TFileNameEdit::SuggestPaths);
     connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
             &TFileNameEdit::SetText);
-    connect(FButton, &QToolButton::clicked, this, &TFileNameEdit::Browse);
+    // The dialog runs from inside Qt's widget code; a fault on the way is shown before it would
+    // unwind through that code.
+    connect(FButton, &QToolButton::clicked, this, [this] { RunGuarded([this] { Browse(); }); });
     SetFilter(QStringLiteral("All files (*.*)|*.*"));
 }
 
@@ -159,7 +161,7 @@ bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == FEdit || watched == FCompleter->popup()) && IsBrowseKey(event)) {
         if (event->type() == QEvent::KeyPress) {
             FCompleter->popup()->hide();
-            Browse();
+            RunGuarded([this] { Browse(); });
         } else {
             event->accept();
         }

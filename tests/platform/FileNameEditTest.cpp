@@ -234,6 +234,22 @@ private slots:
                  (std::vector<QString>{"pasted.exe", FEdit->Text().chopped(1), FEdit->Text()}));
     }
 
+    void FaultWhileTheDialogOpensIsShownAndTheTextKept() {
+        std::vector<TShownBox> boxes;
+        SetMessageBoxAnswerer([&boxes](const TShownBox& box) { boxes.push_back(box); });
+        SetFileDialogAnswerer([](const TOpenFileRequest&) -> TOpenFileAnswer {
+            throw EPlatformError("Dialog failed");
+        });
+        ShowActive();
+        QTest::mouseClick(FEdit->Button(), Qt::LeftButton);
+        QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+        SetMessageBoxAnswerer({});
+        QCOMPARE(boxes.size(), size_t(2));
+        QCOMPARE(boxes[1].Text, QStringLiteral("Dialog failed."));
+        QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
+        QVERIFY(FChanges.empty());
+    }
+
     // --- drops ---
 
     void DropTakesTheFirstFileWholeAndBare_data() {
