@@ -51,7 +51,7 @@ def machine():
 
 def duration(seconds):
     for unit, scale in (("s", 1), ("ms", 1e-3), ("µs", 1e-6), ("ns", 1e-9)):
-        if seconds >= scale or unit == "ns":
+        if abs(seconds) >= scale or unit == "ns":
             return f"{seconds / scale:.3g} {unit}"
 
 
@@ -83,6 +83,9 @@ def core():
                 f"{duration(with_flush)} ({(with_flush - without) / with_flush:.0%}); "
                 f"the same writes without it take {duration(without)}."
             )
+    uncached = medians.get("ReadStampUncached/4MiB")
+    if uncached:
+        lines.append(f"- ReadStamp of a client that is not in the page cache: {duration(uncached)}.")
     small, huge = medians.get("ReadStamp/4MiB"), medians.get("ReadStamp/8GiB_sparse")
     if small and huge:
         lines.append(f"- ReadStamp on the 8 GiB client takes {huge / small:.2f} times as long as on "
@@ -202,6 +205,38 @@ def syscalls():
     return lines
 
 
+def medians_of(name):
+    results = timer_results(name) or []
+    return {result["command"]: result["median"] for result in results}
+
+
+def findings():
+    show, set_, shown = medians_of("show-4MiB"), medians_of("set-4MiB"), medians_of("window")
+    lines = []
+    if show:
+        own, od = show["talmoor-stamp show"], show["od, twice"]
+        linked = show["talmoor-stamp show, C++ runtime linked in"]
+        floor = show["program that does nothing"]
+        lines += [
+            f"- `talmoor-stamp show` takes {duration(own)}, {own / od:.2f} times the two `od` "
+            f"runs ({duration(od)}); a process that does nothing takes {duration(floor)}.",
+            f"- Loading the C++ runtime (libstdc++, libgcc_s, libm) costs {duration(own - linked)} "
+            f"of every run: linked in, the same program takes {duration(linked)}.",
+        ]
+    if set_:
+        own = set_["talmoor-stamp set"]
+        lines.append(
+            f"- `talmoor-stamp set` takes {duration(own)}, against {duration(set_['dd conv=notrunc, twice'])} "
+            f"for two `dd` runs that do not flush and {duration(set_['dd conv=notrunc,fsync, twice'])} "
+            "for two that do; it flushes once, they twice.")
+    if shown:
+        product, empty = shown["talmoor-version-config"], shown["empty Qt window"]
+        later = product - empty
+        lines.append(f"- The window is shown {duration(product)} after start, {duration(abs(later))} "
+                     f"{'later' if later >= 0 else 'sooner'} than an empty Qt window.")
+    return lines or ["- Only the core was measured."]
+
+
 def main():
     sections = [
         ["# Benchmark results", "",
@@ -216,6 +251,7 @@ def main():
         + processes("set-4MiB", "Writing the stamp of a 4 MiB client"),
         ["## The window", ""] + window() + [""],
         ["## System calls", ""] + syscalls() + [""],
+        ["## In short", ""] + findings() + [""],
     ]
     print("\n".join(line for section in sections for line in section))
 
