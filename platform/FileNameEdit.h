@@ -3,6 +3,8 @@
 // from the file-system suggestions, chooses one in the file-open dialog (button or Alt+Down) or
 // drops a file onto it. It raises Change exactly once for each real change of its text; a fault
 // that a handler of Change throws is shown in the application's exception box.
+// A dropped or chosen path arrives whole and bare (no quotes, no length cut), and typed text is
+// kept exactly as typed, since any change to either would name another file.
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,6 @@
 
 class QCompleter;
 class QLineEdit;
-class QMimeData;
 class QToolButton;
 class TPathCompleter;
 
@@ -41,7 +42,8 @@ public:
     void Browse();
 
     // The name and description assistive technology reads for the field; they go to the text
-    // field as well, since that is the part that takes the focus.
+    // field as well, since that is the part that takes the focus. They hide QWidget's own, so
+    // call them through a TFileNameEdit pointer (as uic does for a promoted widget).
     void setAccessibleName(const QString& name);
     void setAccessibleDescription(const QString& description);
 
@@ -69,7 +71,8 @@ private:
     QString FInitialDir;
     QString FSelectedFilter;
     QString FDialogFileName;
-    // The text as last reported, so that a change back and forth inside one edit raises nothing.
+    // The text last reported or set as the starting text: a text that comes back to it, as a
+    // pasted line break cut away does, raises nothing.
     QString FReportedText;
     bool FSilent = false;
 };
