@@ -2,8 +2,8 @@
 // answerer seam.
 
 #include "Application.h"
-#include "BoxWatcher.h"
 #include "MessageBox.h"
+#include "ModalAnswer.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>

@@ -3,10 +3,10 @@
 
 #include "FileNameEdit.h"
 #include "Application.h"
-#include "BoxWatcher.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "MessageBox.h"
+#include "ModalAnswer.h"
 #include "TestFiles.h"
 
 #include <QAbstractItemView>
