@@ -20,11 +20,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # its own under Wine or on a bare Windows machine.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Test programs run under Wine; CTest and gtest_discover_tests start them through it.
+# Test programs run under Wine; CTest and gtest_discover_tests start them through it. They are
+# listed when CTest runs rather than when they are built, so that building needs no Wine prefix.
 find_program(TALMOOR_WINE wine)
 if(TALMOOR_WINE)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${TALMOOR_WINE})
 endif()
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
 # CLI11 and nlohmann-json are header-only, so Debian's copies serve Windows too. Their own
 # package files would put all of /usr/include on the include path, where glibc's headers would
