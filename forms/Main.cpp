@@ -1,0 +1,253 @@
+#include "Main.h"
+#include "ui_Main.h"
+
+#include "Application.h"
+#include "FileNameEdit.h"
+#include "MessageBox.h"
+#include "StampFile.h"
+#include "VersionStamp.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <filesystem>
+#include <initializer_list>
+
+TFrmMain* FrmMain = nullptr;
+
+namespace {
+
+constexpr int FormLeft = 192;
+constexpr int FormTop = 107;
+
+// Tahoma and MS Gothic are Windows faces; elsewhere a face of the same kind stands in.
+QFont FaceOf(const QStringList& families, QFont::StyleHint kind, int pixelSize) {
+    QFont font;
+    font.setFamilies(families);
+    font.setStyleHint(kind);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The field's text names the file exactly as it stands: no trimming, no quotes taken away.
+std::filesystem::path StampPathOf(const QString& text) {
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+#endif
+}
+
+void ShowStampMessage(QWidget* owner, TStampOccasion occasion) {
+    const TStampMessage message = StampMessageFor(occasion);
+    ShowMessageBox(owner, QString::fromUtf8(message.Text), QString::fromUtf8(message.Caption));
+}
+
+void FillSelector(QComboBox* box, TSelector selector) {
+    for (const std::string& item : SelectorItems(selector))
+        box->addItem(QString::fromStdString(item));
+}
+
+// An index outside the list leaves the box showing no item, as a drop-down list does.
+void ShowIndex(QComboBox* box, int32_t index) {
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+} // namespace
+
+TFrmMain::TFrmMain(QWidget* owner) : QWidget(owner) {
+    Ui::TFrmMain ui;
+    ui.setupUi(this);
+    RadBeta = ui.RadBeta;
+    PnlBeta = ui.PnlBeta;
+    BetaVerMajor = ui.BetaVerMajor;
+    BetaVerMinor = ui.BetaVerMinor;
+    PnlRelease = ui.PnlRelease;
+    RelVerMajor = ui.RelVerMajor;
+    RelVerMinor = ui.RelVerMinor;
+    LblVersion = ui.LblVersion;
+    RelVerVendor = ui.RelVerVendor;
+    BtnSave = ui.BtnSave;
+    RadRelease = ui.RadRelease;
+    EdtFileName = ui.EdtFileName;
+
+    SetUpWindow();
+    SetUpControls();
+    ConnectHandlers();
+    RunGuarded([this] { FormCreate(); });
+}
+
+void TFrmMain::SetUpWindow() {
+    // A fixed-size window that can be minimised but not maximised.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    move(FormLeft, FormTop);
+    QIcon icon;
+    for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(size.filePath());
+    setWindowIcon(icon);
+    setFont(FaceOf(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")},
+        QFont::SansSerif, 11));
+    LblVersion->setFont(FaceOf({QStringLiteral("MS Gothic"), QStringLiteral("DejaVu Sans Mono"),
+                                QStringLiteral("monospace")},
+                               QFont::Monospace, 13));
+}
+
+void TFrmMain::SetUpControls() {
+    FillSelector(RelVerVendor, seReleaseVendor);
+    FillSelector(RelVerMajor, seReleaseMajor);
+    FillSelector(RelVerMinor, seReleaseMinor);
+    FillSelector(BetaVerMajor, seBetaMajor);
+    FillSelector(BetaVerMinor, seBetaMinor);
+
+    EdtFileName->SetFilter(QStringLiteral("Vask Game Executables|*.exe|All files (*.*)|*.*"));
+    EdtFileName->SetInitialText(QStringLiteral("game.exe"));
+
+    // Each hint is also what assistive technology reads as the control's purpose. Qt shows a
+    // disabled control's tool tip as well, so the disabled radio buttons keep theirs.
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{RadBeta, RadRelease, BetaVerMajor, BetaVerMinor,
+                                         RelVerVendor, RelVerMajor, RelVerMinor})
+        control->setAccessibleDescription(control->toolTip());
+    EdtFileName->setAccessibleDescription(EdtFileName->toolTip());
+
+    KeepCheckedRadioTabStop();
+    BtnSave->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmMain::ConnectHandlers() {
+    // Qt's widget code must not be unwound by a fault: each handler shows its own.
+    const auto guarded = [this](void (TFrmMain::*handler)()) {
+        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(RadBeta, &QRadioButton::clicked, this, guarded(&TFrmMain::RadBetaClick));
+    connect(RadRelease, &QRadioButton::clicked, this, guarded(&TFrmMain::RadBetaClick));
+    connect(RelVerVendor, &QComboBox::activated, this, guarded(&TFrmMain::RelVerVendorChange));
+    connect(RelVerMajor, &QComboBox::activated, this, guarded(&TFrmMain::RelVerMajorChange));
+    connect(RelVerMinor, &QComboBox::activated, this, guarded(&TFrmMain::RelVerMinorChange));
+    connect(BetaVerMajor, &QComboBox::activated, this, guarded(&TFrmMain::BetaVerMajorChange));
+    connect(BetaVerMinor, &QComboBox::activated, this, guarded(&TFrmMain::BetaVerMinorChange));
+    connect(BtnSave, &QPushButton::clicked, this, guarded(&TFrmMain::BtnSaveClick));
+    // The field runs its Change handlers guarded already.
+    connect(EdtFileName, &TFileNameEdit::Change, this, &TFrmMain::EdtFileNameChange);
+    connect(RadBeta, &QRadioButton::toggled, this, &TFrmMain::KeepCheckedRadioTabStop);
+}
+
+// Of the two radio buttons only the checked one is a tab stop; the other is reached with the
+// arrow keys, as in a group of radio buttons on Windows.
+void TFrmMain::KeepCheckedRadioTabStop() {
+    for (QRadioButton* button : {RadBeta, RadRelease})
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TFrmMain::ShowAtStartup(TStartupShow mode) {
+    switch (mode) {
+    case ssMaximized:
+        showMaximized();
+        return;
+    case ssMinimizedNoActivate:
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        showMinimized();
+        return;
+    case ssNormal:
+        show();
+        return;
+    }
+}
+
+void TFrmMain::FormCreate() {
+    UpdateVersionLabel();
+}
+
+void TFrmMain::UpdateVersionLabel() {
+    // The texts the boxes show: one that shows no item adds nothing, but its full stop stays.
+    QString parts;
+    if (RadBeta->isChecked())
+        parts = BetaVerMajor->currentText() + u'.' + BetaVerMinor->currentText();
+    else
+        parts = RelVerVendor->currentText() + u'.' + RelVerMajor->currentText() + u'.' +
+                RelVerMinor->currentText();
+    LblVersion->setText(QStringLiteral("Ver: ") + parts);
+}
+
+void TFrmMain::RadBetaClick() {
+    PnlBeta->setVisible(RadBeta->isChecked());
+    PnlRelease->setVisible(!RadBeta->isChecked());
+    UpdateVersionLabel();
+}
+
+void TFrmMain::RelVerVendorChange() {
+    UpdateVersionLabel();
+}
+
+void TFrmMain::RelVerMajorChange() {
+    UpdateVersionLabel();
+}
+
+void TFrmMain::RelVerMinorChange() {
+    UpdateVersionLabel();
+}
+
+void TFrmMain::BetaVerMajorChange() {
+    UpdateVersionLabel();
+}
+
+void TFrmMain::BetaVerMinorChange() {
+    UpdateVersionLabel();
+}
+
+void TFrmMain::EdtFileNameChange() {
+    TVersionStamp stamp;
+    const TStampOutcome outcome = ReadStamp(StampPathOf(EdtFileName->Text()), stamp);
+    if (outcome.Result != saOk) {
+        ShowStampMessage(this, FailureOccasionOf(outcome.Result));
+        return;
+    }
+    if (!StampMatches(stamp)) {
+        ShowStampMessage(this, soReadMismatch);
+        return;
+    }
+    ShowStampMessage(this, soReadMatches);
+
+    RadBeta->setEnabled(true);
+    RadRelease->setEnabled(true);
+    // Checking one radio button of the pair unchecks the other; the checked one cannot be
+    // unchecked on its own.
+    const bool beta = StampKindOf(stamp.Version) == skBeta;
+    (beta ? RadBeta : RadRelease)->setChecked(true);
+    PnlBeta->setVisible(beta);
+    PnlRelease->setVisible(!beta);
+    if (beta) {
+        const TBetaParts parts = SplitBeta(stamp.Version);
+        ShowIndex(BetaVerMajor, parts.MajorIndex);
+        ShowIndex(BetaVerMinor, parts.MinorIndex);
+    } else {
+        const TReleaseParts parts = SplitRelease(stamp.Version);
+        ShowIndex(RelVerVendor, parts.VendorIndex);
+        ShowIndex(RelVerMajor, parts.MajorIndex);
+        ShowIndex(RelVerMinor, parts.MinorIndex);
+    }
+    UpdateVersionLabel();
+}
+
+void TFrmMain::BtnSaveClick() {
+    const int32_t version =
+        RadBeta->isChecked()
+            ? BetaVersion({BetaVerMajor->currentIndex(), BetaVerMinor->currentIndex()})
+            : ReleaseVersion({RelVerVendor->currentIndex(), RelVerMajor->currentIndex(),
+                              RelVerMinor->currentIndex()});
+    const TStampOutcome outcome =
+        WriteStamp(StampPathOf(EdtFileName->Text()), {version, CheckValueOf(version)});
+    ShowStampMessage(this,
+                     outcome.Result == saOk ? soWriteDone : FailureOccasionOf(outcome.Result));
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The program's one window: a file-name field, the release and beta selectors, the version label
+// and Save. Its layout comes from Main.ui; every control keeps the state that outlives an event,
+// so the handlers hold none of their own.
+
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TFileNameEdit;
+
+// How the window is to be shown when the program starts, as the starting process asked.
+enum TStartupShow { ssNormal, ssMaximized, ssMinimizedNoActivate };
+
+class TFrmMain : public QWidget {
+    Q_OBJECT
+public:
+    // Builds every control in its starting state, then runs FormCreate.
+    explicit TFrmMain(QWidget* owner = nullptr);
+
+    QRadioButton* RadBeta;
+    QFrame* PnlBeta;
+    QComboBox* BetaVerMajor;
+    QComboBox* BetaVerMinor;
+    QFrame* PnlRelease;
+    QComboBox* RelVerMajor;
+    QComboBox* RelVerMinor;
+    QLabel* LblVersion;
+    QComboBox* RelVerVendor;
+    QPushButton* BtnSave;
+    QRadioButton* RadRelease;
+    TFileNameEdit* EdtFileName;
+
+    void RadBetaClick();
+    void FormCreate();
+    void RelVerVendorChange();
+    void RelVerMajorChange();
+    void RelVerMinorChange();
+    void BetaVerMajorChange();
+    void BetaVerMinorChange();
+    void BtnSaveClick();
+    void EdtFileNameChange();
+
+    void UpdateVersionLabel();
+
+    void ShowAtStartup(TStartupShow mode);
+
+private:
+    void SetUpWindow();
+    void SetUpControls();
+    void ConnectHandlers();
+    void KeepCheckedRadioTabStop();
+};
+
+// Filled when the program creates its window; the window lives until the program ends.
+extern TFrmMain* FrmMain;

@@ -1,0 +1,100 @@
+#include "FormFixture.h"
+
+#include "FileNameEdit.h"
+#include "MessageBox.h"
+#include "StampFile.h"
+#include "TestFiles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+QString Flag(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+int32_t DecodeLittleEndian(const std::vector<unsigned char>& bytes) {
+    uint32_t value = 0;
+    for (size_t index = bytes.size(); index-- > 0;)
+        value = (value << 8) | bytes[index];
+    return static_cast<int32_t>(value);
+}
+
+} // namespace
+
+TFormFixture::TFormFixture() : FOldFolder(QDir::currentPath()) {
+    QDir::setCurrent(FDir.path());
+    SetMessageBoxAnswerer([this](const TShownBox& box) {
+        FLog.Boxes << box.Caption + QStringLiteral(": ") + box.Text;
+        FLog.StatesWhileShown << (FForm ? FormState(*FForm) : QString());
+    });
+    FForm = std::make_unique<TFrmMain>();
+}
+
+TFormFixture::~TFormFixture() {
+    FForm.reset();
+    SetMessageBoxAnswerer({});
+    QDir::setCurrent(FOldFolder);
+}
+
+std::filesystem::path TFormFixture::Folder() const {
+    return LocalPath(FDir.path());
+}
+
+QString TFormFixture::PathIn(const QString& name) const {
+    return QDir::toNativeSeparators(FDir.filePath(name));
+}
+
+bool TFormFixture::ShowActive() {
+    FForm->show();
+    FForm->activateWindow();
+    return QTest::qWaitForWindowActive(FForm.get());
+}
+
+void TFormFixture::NameFile(const QString& path) {
+    FForm->EdtFileName->SetText(path);
+}
+
+void TFormFixture::ClickSave() {
+    QTest::mouseClick(FForm->BtnSave, Qt::LeftButton);
+}
+
+QString FormState(const TFrmMain& form) {
+    return QStringLiteral("beta %1%2 release %3%4 panels %5%6 release %7,%8,%9 beta %10,%11 | %12")
+        .arg(Flag(form.RadBeta->isEnabled()), Flag(form.RadBeta->isChecked()),
+             Flag(form.RadRelease->isEnabled()), Flag(form.RadRelease->isChecked()),
+             Flag(form.PnlBeta->isVisibleTo(&form)), Flag(form.PnlRelease->isVisibleTo(&form)))
+        .arg(form.RelVerVendor->currentIndex())
+        .arg(form.RelVerMajor->currentIndex())
+        .arg(form.RelVerMinor->currentIndex())
+        .arg(form.BetaVerMajor->currentIndex())
+        .arg(form.BetaVerMinor->currentIndex())
+        .arg(form.LblVersion->text());
+}
+
+QString FocusedControl() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return QStringLiteral("(none)");
+    if (qobject_cast<QLineEdit*>(focused) && qobject_cast<TFileNameEdit*>(focused->parentWidget()))
+        return focused->parentWidget()->objectName();
+    return focused->objectName();
+}
+
+TVersionStamp StoredStamp(const std::filesystem::path& path) {
+    return {DecodeLittleEndian(ReadBytesAt(path, VersionFieldOffset, 4)),
+            DecodeLittleEndian(ReadBytesAt(path, CheckFieldOffset, 4))};
+}
+
+std::filesystem::path LocalPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}

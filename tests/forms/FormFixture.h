@@ -1,0 +1,57 @@
+#pragma once
+// What the window tests share: a fresh window in a temporary working folder, the boxes it shows
+// (answered through the seam), the state of its controls in one line, and stamped files.
+
+#include "Main.h"
+#include "VersionStamp.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// The boxes shown so far as "Caption: Text", and what the controls were while each was up.
+struct TBoxLog {
+    QStringList Boxes;
+    QStringList StatesWhileShown;
+};
+
+class TFormFixture {
+public:
+    // Makes a temporary folder the working folder, answers every box and builds the window.
+    TFormFixture();
+    ~TFormFixture();
+    TFormFixture(const TFormFixture&) = delete;
+    TFormFixture& operator=(const TFormFixture&) = delete;
+
+    TFrmMain& Form() { return *FForm; }
+    TBoxLog& Log() { return FLog; }
+    std::filesystem::path Folder() const;
+    QString PathIn(const QString& name) const;
+
+    // Shows the window and waits until it has the keyboard.
+    bool ShowActive();
+    // Puts a path into the field as a drop or a dialog choice does: one change.
+    void NameFile(const QString& path);
+    void ClickSave();
+
+private:
+    QTemporaryDir FDir;
+    QString FOldFolder;
+    TBoxLog FLog;
+    std::unique_ptr<TFrmMain> FForm;
+};
+
+// Radio buttons, panels, selector indexes and the label in one comparable line.
+QString FormState(const TFrmMain& form);
+// The name of the control that has the keyboard; the field's inner line edit counts as the field.
+QString FocusedControl();
+
+// The two fields as the file holds them, read byte by byte, not through the program's own code.
+TVersionStamp StoredStamp(const std::filesystem::path& path);
+std::filesystem::path LocalPath(const QString& path);
