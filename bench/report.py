@@ -127,14 +127,15 @@ def peak_memory(program):
 
 def window():
     lines = processes("window", "Start until the window is shown and painted (offscreen)")
-    product, empty = peak_memory("talmoor-version-config"), peak_memory("bench_empty_window")
-    if product is None or empty is None:
+    product, empty, text = peak_memory("window"), peak_memory("empty"), peak_memory("text")
+    if product is None or empty is None or text is None:
         return lines or ["Not measured: the window was not built, or it did not show by itself."]
     lines += [
-        "| program | peak resident memory (median of 15) |", "|---|---|",
-        f"| talmoor-version-config | {product:.1f} MiB |",
-        f"| empty Qt window | {empty:.1f} MiB |",
-        f"| difference | {product - empty:+.1f} MiB |",
+        "| program | peak resident memory until shown (median of 15) | more than the empty window |",
+        "|---|---|---|",
+        f"| talmoor-version-config | {product:.1f} MiB | {product - empty:+.1f} MiB |",
+        f"| empty Qt window | {empty:.1f} MiB | |",
+        f"| Qt window with one line of text | {text:.1f} MiB | {text - empty:+.1f} MiB |",
     ]
     if (WORK / "strace-window.txt").exists():
         own, bare = libraries("window"), libraries("empty")
@@ -231,9 +232,10 @@ def findings():
             "for two that do; it flushes once, they twice.")
     if shown:
         product, empty = shown["talmoor-version-config"], shown["empty Qt window"]
-        later = product - empty
-        lines.append(f"- The window is shown {duration(product)} after start, {duration(abs(later))} "
-                     f"{'later' if later >= 0 else 'sooner'} than an empty Qt window.")
+        text = shown["Qt window with one line of text"]
+        lines.append(f"- The window is shown {duration(product)} after start, {duration(product - empty)} "
+                     f"after an empty Qt window; of that, {duration(text - empty)} is what any window "
+                     "pays to show text (the font system starts).")
     return lines or ["- Only the core was measured."]
 
 
