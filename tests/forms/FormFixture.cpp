@@ -98,3 +98,8 @@ TVersionStamp StoredStamp(const std::filesystem::path& path) {
 std::filesystem::path LocalPath(const QString& path) {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
+
+char* toString(const TVersionStamp& stamp) {
+    return qstrdup(
+        QStringLiteral("%1/%2").arg(stamp.Version).arg(stamp.Check).toUtf8().constData());
+}

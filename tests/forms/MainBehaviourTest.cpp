@@ -1,0 +1,374 @@
+// The window at work on real files: reading a stamp when the field changes, the boxes and what
+// the controls show afterwards, picking versions, switching kinds and saving.
+
+#include "FileNameEdit.h"
+#include "FormFixture.h"
+#include "Main.h"
+#include "ModalAnswer.h"
+#include "TestFiles.h"
+
+#include "Application.h"
+#include "MessageBox.h"
+#include "StampFile.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(TVersionStamp)
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString StartState =
+    QStringLiteral("beta 00 release 01 panels 00 release 0,0,0 beta 0,0 | Ver: 1.00.0");
+const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
+const QString ReadMismatch =
+    QStringLiteral("File OK: File Version does not seem/ncompatible with this tool.");
+const QString OpenFailed = QStringLiteral("Failed: Could not open game.exe file.");
+const QString VersionNotFound = QStringLiteral("Failed: Could not locate Version in file.");
+const QString WriteDone = QStringLiteral("Complete: File Version update success.");
+
+// What a file must hold after a write of that stamp: its old bytes with the two fields replaced.
+std::vector<unsigned char> WithStamp(std::vector<unsigned char> bytes, TVersionStamp stamp) {
+    const auto put = [&bytes](int64_t offset, int32_t value) {
+        const auto bits = static_cast<uint32_t>(value);
+        for (int64_t index = 0; index < 4; ++index)
+            bytes[static_cast<size_t>(offset + index)] =
+                static_cast<unsigned char>(bits >> (8 * index));
+    };
+    put(VersionFieldOffset, stamp.Version);
+    put(CheckFieldOffset, stamp.Check);
+    return bytes;
+}
+
+// Files may grow no further than this while it lives: a write at the version field then fails
+// as on a full disk, even for root.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t limit) : FOldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        const rlimit lowered{limit, FOld.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int);
+};
+
+} // namespace
+
+class TMainBehaviourTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TFormFixture> FFixture;
+
+    TFrmMain& Form() { return FFixture->Form(); }
+    QStringList& Boxes() { return FFixture->Log().Boxes; }
+    fs::path FileNamed(const QString& name) { return FFixture->Folder() / LocalPath(name); }
+
+    // Makes a client holding that stamp and names it in the field.
+    void ReadClient(const QString& name, TVersionStamp stamp) {
+        MakeStampedFile(FileNamed(name), stamp);
+        FFixture->NameFile(FFixture->PathIn(name));
+    }
+
+    // Picks the next item of a selector with the keyboard, as a user does.
+    void PickNext(QComboBox* box) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down);
+    }
+
+private slots:
+    void init() {
+        FFixture = std::make_unique<TFormFixture>();
+        QVERIFY(FFixture->ShowActive());
+    }
+    void cleanup() { FFixture.reset(); }
+
+    // Naming a file, the box, the controls, picking a version, Save and the bytes in the file.
+    void TypicalRoad() {
+        MakeStampedFile(FileNamed("client.exe"), {1234, -2468});
+        const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
+
+        FFixture->NameFile(FFixture->PathIn("client.exe"));
+        QCOMPARE(Boxes(), QStringList({ReadMatches}));
+        QCOMPARE(FFixture->Log().StatesWhileShown, QStringList({StartState}));
+        QCOMPARE(FormState(Form()),
+                 QStringLiteral("beta 10 release 11 panels 01 release 0,23,4 beta 0,0 | "
+                                "Ver: 1.23.4"));
+
+        PickNext(Form().RelVerMinor);
+        QCOMPARE(Form().LblVersion->text(), QStringLiteral("Ver: 1.23.5"));
+        PickNext(Form().RelVerVendor);
+        QCOMPARE(Form().LblVersion->text(), QStringLiteral("Ver: 2.23.5"));
+        // An index the program sets is no pick: the label stays.
+        Form().RelVerMajor->setCurrentIndex(40);
+        QCOMPARE(Form().LblVersion->text(), QStringLiteral("Ver: 2.23.5"));
+        PickNext(Form().RelVerMajor);
+        QCOMPARE(Form().LblVersion->text(), QStringLiteral("Ver: 2.41.5"));
+
+        const QString beforeSave = FormState(Form());
+        FFixture->ClickSave();
+        QCOMPARE(Boxes(), QStringList({ReadMatches, WriteDone}));
+        QCOMPARE(FormState(Form()), beforeSave);
+        QCOMPARE(StoredStamp(FileNamed("client.exe")), (TVersionStamp{2415, -4830}));
+        QVERIFY(ReadAllBytes(FileNamed("client.exe")) == WithStamp(before, {2415, -4830}));
+    }
+
+    void StoredStampsAndWhatTheWindowShows_data() {
+        QTest::addColumn<TVersionStamp>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<TVersionStamp>("saved");
+        QTest::newRow("first release") << TVersionStamp{1000, -2000}
+                                       << "beta 10 release 11 panels 01 release 0,0,0 beta 0,0 | "
+                                          "Ver: 1.00.0"
+                                       << TVersionStamp{1000, -2000};
+        QTest::newRow("last beta") << TVersionStamp{999, -1998}
+                                   << "beta 11 release 10 panels 10 release 0,0,0 beta 9,99 | "
+                                      "Ver: 9.99b"
+                                   << TVersionStamp{999, -1998};
+        QTest::newRow("zero") << TVersionStamp{0, 0}
+                              << "beta 11 release 10 panels 10 release 0,0,0 beta 0,0 | Ver: 0.00b"
+                              << TVersionStamp{0, 0};
+        QTest::newRow("vendor past the list")
+            << TVersionStamp{100000, -200000}
+            << "beta 10 release 11 panels 01 release -1,0,0 beta 0,0 | Ver: .00.0"
+            << TVersionStamp{0, 0};
+        QTest::newRow("negative beta")
+            << TVersionStamp{-4, 8}
+            << "beta 11 release 10 panels 10 release 0,0,0 beta 0,-1 | Ver: 0."
+            << TVersionStamp{-1, 2};
+        QTest::newRow("check one off that still matches")
+            << TVersionStamp{1000, -2001}
+            << "beta 10 release 11 panels 01 release 0,0,0 beta 0,0 | Ver: 1.00.0"
+            << TVersionStamp{1000, -2000};
+    }
+    void StoredStampsAndWhatTheWindowShows() {
+        QFETCH(TVersionStamp, stored);
+        QFETCH(QString, shown);
+        QFETCH(TVersionStamp, saved);
+        ReadClient("client.exe", stored);
+        QCOMPARE(Boxes(), QStringList({ReadMatches}));
+        QCOMPARE(FFixture->Log().StatesWhileShown, QStringList({StartState}));
+        QCOMPARE(FormState(Form()), shown);
+        FFixture->ClickSave();
+        QCOMPARE(Boxes(), QStringList({ReadMatches, WriteDone}));
+        QCOMPARE(StoredStamp(FileNamed("client.exe")), saved);
+    }
+
+    // A mismatch or a failed read leaves every control as an earlier file and the user left it.
+    void UnreadableStampsChangeNothing_data() {
+        QTest::addColumn<bool>("afterARead");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size"); // -1: a stamp that does not match; 0: no file
+        QTest::addColumn<QString>("box");
+        for (const bool afterARead : {false, true}) {
+            const char* when = afterARead ? "after a read" : "at start";
+            QTest::addRow("mismatch %s", when)
+                << afterARead << "odd.exe" << qint64(-1) << ReadMismatch;
+            QTest::addRow("missing %s", when)
+                << afterARead << "none.exe" << qint64(0) << OpenFailed;
+            QTest::addRow("folder %s", when) << afterARead << "folder" << qint64(0) << OpenFailed;
+            QTest::addRow("short %s", when)
+                << afterARead << "short.exe" << qint64(100) << VersionNotFound;
+            QTest::addRow("cut in the version field %s", when)
+                << afterARead << "cut.exe" << qint64(VersionFieldOffset + 3) << VersionNotFound;
+        }
+    }
+    void UnreadableStampsChangeNothing() {
+        QFETCH(bool, afterARead);
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        QFETCH(QString, box);
+        QStringList boxes;
+        if (afterARead) {
+            ReadClient("beta.exe", {999, -1998});
+            PickNext(Form().BetaVerMinor);
+            ReadClient("release.exe", {1234, -2468});
+            boxes << ReadMatches << ReadMatches;
+        }
+        if (name == "folder")
+            fs::create_directory(FileNamed(name));
+        else if (size > 0)
+            MakePatternFile(FileNamed(name), size);
+        else if (size < 0)
+            MakeStampedFile(FileNamed(name), {1000, -1999});
+        const QString before = FormState(Form());
+        FFixture->NameFile(FFixture->PathIn(name));
+        QCOMPARE(Boxes(), boxes << box);
+        QCOMPARE(FormState(Form()), before);
+    }
+
+    // The field's text names the file as it stands: other characters, spaces and quotes included.
+    void PathIsTakenAsItStands_data() {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("letters beyond ASCII") << "cliënt ä €.exe"
+                                              << "cliënt ä €.exe" << ReadMatches;
+        QTest::newRow("spaces at both ends") << " client.exe "
+                                             << " client.exe " << ReadMatches;
+        QTest::newRow("without the spaces") << " client.exe "
+                                            << "client.exe" << OpenFailed;
+        QTest::newRow("in quotes") << "client.exe"
+                                   << "\"client.exe\"" << OpenFailed;
+    }
+    void PathIsTakenAsItStands() {
+        QFETCH(QString, made);
+        QFETCH(QString, named);
+        QFETCH(QString, box);
+        MakeStampedFile(FileNamed(made), {1234, -2468});
+        FFixture->NameFile(named);
+        QCOMPARE(Boxes(), QStringList({box}));
+    }
+
+    // Each key that changes the text runs a read; a name that is not yet a file gets its own box.
+    void TypingAPathKeyByKey() {
+        MakeStampedFile(FileNamed("ga"), {999, -1998});
+        MakeStampedFile(FileNamed("ga.exe"), {1234, -2468});
+        QLineEdit* line = Form().EdtFileName->LineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, "ga.exe");
+        QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("ga.exe"));
+        QCOMPARE(Boxes(), QStringList({OpenFailed, ReadMatches, OpenFailed, OpenFailed, OpenFailed,
+                                       ReadMatches}));
+        // The beta read before keeps its selectors while the release is shown.
+        QCOMPARE(FormState(Form()),
+                 QStringLiteral("beta 10 release 11 panels 01 release 0,23,4 beta 9,99 | "
+                                "Ver: 1.23.4"));
+    }
+
+    // At start Save writes 1.00.0 into game.exe of the working folder, or says why it cannot.
+    void SaveBeforeAnyRead_data() {
+        QTest::addColumn<qint64>("size"); // 0: no game.exe
+        QTest::addColumn<QString>("box");
+        QTest::newRow("long enough") << qint64(VersionFieldOffset + 4) << WriteDone;
+        QTest::newRow("missing") << qint64(0) << OpenFailed;
+        QTest::newRow("too short") << qint64(VersionFieldOffset + 3) << VersionNotFound;
+    }
+    void SaveBeforeAnyRead() {
+        QFETCH(qint64, size);
+        QFETCH(QString, box);
+        const fs::path game = FFixture->Folder() / "game.exe";
+        if (size > 0)
+            MakePatternFile(game, size);
+        const std::vector<unsigned char> before =
+            size > 0 ? ReadAllBytes(game) : std::vector<unsigned char>();
+        FFixture->ClickSave();
+        QCOMPARE(Boxes(), QStringList({box}));
+        QCOMPARE(FormState(Form()), StartState);
+        if (size == 0)
+            QVERIFY(!fs::exists(game));
+        else if (box == WriteDone)
+            QVERIFY(ReadAllBytes(game) == WithStamp(before, {1000, -2000}));
+        else
+            QVERIFY(ReadAllBytes(game) == before);
+    }
+
+    // Save does not test the file first: after a mismatch it writes the selection all the same.
+    void SaveAfterAFailedRead() {
+        ReadClient("odd.exe", {1000, -1999});
+        FFixture->NameFile(FFixture->PathIn("none.exe"));
+        FFixture->NameFile(FFixture->PathIn("odd.exe"));
+        FFixture->ClickSave();
+        QCOMPARE(Boxes(), QStringList({ReadMismatch, OpenFailed, ReadMismatch, WriteDone}));
+        QCOMPARE(StoredStamp(FileNamed("odd.exe")), (TVersionStamp{1000, -2000}));
+        QCOMPARE(FormState(Form()), StartState);
+        FFixture->NameFile(FFixture->PathIn("none.exe"));
+        FFixture->ClickSave();
+        QCOMPARE(Boxes().mid(4), QStringList({OpenFailed, OpenFailed}));
+        QVERIFY(!fs::exists(FileNamed("none.exe")));
+    }
+
+    // Switching kinds shows the other panel with its selectors as they were; Save follows Beta.
+    void SwitchingKindsAfterARead() {
+        ReadClient("beta.exe", {999, -1998});
+        ReadClient("release.exe", {1234, -2468});
+        QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
+        QCOMPARE(FormState(Form()),
+                 QStringLiteral("beta 11 release 10 panels 10 release 0,23,4 beta 9,99 | "
+                                "Ver: 9.99b"));
+        FFixture->ClickSave();
+        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
+        QTest::mouseClick(Form().RadRelease, Qt::LeftButton);
+        QCOMPARE(FormState(Form()),
+                 QStringLiteral("beta 10 release 11 panels 01 release 0,23,4 beta 9,99 | "
+                                "Ver: 1.23.4"));
+        FFixture->ClickSave();
+        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{1234, -2468}));
+        QCOMPARE(Boxes(), QStringList({ReadMatches, ReadMatches, WriteDone, WriteDone}));
+    }
+
+    // A write the system refuses is reported as a failure, never as success.
+    void WriteFailureGetsItsBox() {
+        ReadClient("client.exe", {1234, -2468});
+        const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
+        const QString state = FormState(Form());
+        {
+            const TFileSizeLimit limit(static_cast<rlim_t>(CheckFieldOffset));
+            FFixture->ClickSave();
+        }
+        QCOMPARE(Boxes(), QStringList({ReadMatches, QStringLiteral("Failed: ") +
+                                                        StampMessageFor(soWriteFailed).Text}));
+        QCOMPARE(Boxes().last(), QStringLiteral("Failed: Could not write Version to file."));
+        QCOMPARE(FormState(Form()), state);
+        QVERIFY(ReadAllBytes(FileNamed("client.exe")) == before);
+    }
+
+    // The real modal box: the controls are as they were while it is up and change once it is
+    // dismissed.
+    void ControlsChangeOnlyAfterTheRealBoxIsDismissed() {
+        SetMessageBoxAnswerer({});
+        MakeStampedFile(FileNamed("beta.exe"), {999, -1998});
+        QString text, caption, stateWhileShown;
+        qsizetype buttons = 0;
+        QMessageBox::Icon icon = QMessageBox::Critical;
+        AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+            text = box->text();
+            caption = box->windowTitle();
+            icon = box->icon();
+            buttons = box->buttons().size();
+            stateWhileShown = FormState(Form());
+            box->buttons().value(0)->click();
+        });
+        FFixture->NameFile(FFixture->PathIn("beta.exe"));
+        QCOMPARE(text, QStringLiteral("File version looks okay."));
+        QCOMPARE(caption, QStringLiteral("File OK"));
+        QCOMPARE(icon, QMessageBox::NoIcon);
+        QCOMPARE(buttons, qsizetype(1));
+        QCOMPARE(stateWhileShown, StartState);
+        QCOMPARE(FormState(Form()),
+                 QStringLiteral("beta 11 release 10 panels 10 release 0,0,0 beta 9,99 | "
+                                "Ver: 9.99b"));
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Talmoor Version setter."));
+    TMainBehaviourTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainBehaviourTest.moc"
