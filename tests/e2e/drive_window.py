@@ -1,0 +1,374 @@
+#!/usr/bin/python3
+"""Drives the built window from outside, as assistive technology would.
+
+Starts the program in a temporary working folder that holds a client with a known stamp, finds
+its window on the accessibility bus, names files through the file field, reads and answers the
+message boxes, picks a version with the keyboard, saves it and checks the bytes of the client.
+Runs on a desktop session of its own (with-desktop-session): DISPLAY and the session bus are set.
+
+Usage: drive_window.py PROGRAM
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# The action's own get_name is hidden behind the accessible's get_name in these bindings; the
+# older name still works and says so on every call.
+warnings.filterwarnings("ignore", message=".*get_action_name", category=DeprecationWarning)
+
+CAPTION = "Talmoor Version Config"
+VERSION_OFFSET = 3143400
+CHECK_OFFSET = 1414493
+CLIENT_SIZE = 4 * 1024 * 1024
+
+# Each wait ends as soon as its condition holds; the limit only matters when something is wrong,
+# so it is generous enough for a sanitizer build on a busy machine with two cores.
+WAIT_SECONDS = 60
+# A call that runs a handler which shows a modal box gets no reply until the box is dismissed.
+BLOCKING_CALL_MS = 1000
+
+HINT_VENDOR = "This, and the first digit of the next field indecates the Vendor."
+HINT_MAJOR = "The first digit here, combined with the one or two before indecate the vendor."
+HINT_MINOR = "This should be incramented any time items, levels, ages or mixes are changed."
+HINT_BETA = "This can be any number at all."
+WINDOW_COORDS = Atspi.CoordType.WINDOW
+
+
+class Failure(Exception):
+    pass
+
+
+STARTED = time.monotonic()
+
+
+def Step(text):
+    print(f"e2e: {time.monotonic() - STARTED:5.1f}s {text}", flush=True)
+
+
+def Expect(what, actual, expected):
+    if actual == expected:
+        return
+    if isinstance(actual, dict) and isinstance(expected, dict):
+        differences = [f"{key}: expected {expected.get(key)!r}, got {actual.get(key)!r}"
+                       for key in expected.keys() | actual.keys()
+                       if expected.get(key) != actual.get(key)]
+        raise Failure(f"{what}: " + "; ".join(sorted(differences)))
+    raise Failure(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def WaitUntil(what, probe, program, seconds=WAIT_SECONDS):
+    """Polls probe until it gives a true value and returns that value; fails at once when the
+    program has ended meanwhile, rather than when the time is up."""
+    deadline = time.monotonic() + seconds
+    last_error = None
+    while time.monotonic() < deadline:
+        if program.poll() is not None:
+            raise Failure(f"the program ended with status {program.returncode} "
+                          f"while the test waited for {what}")
+        try:
+            value = probe()
+            if value:
+                return value
+        except GLib.Error as error:  # an object that went away while it was looked at
+            last_error = error
+        time.sleep(0.05)
+    raise Failure(f"{what}: not seen within {seconds}s" + (f" ({last_error})" if last_error else ""))
+
+
+def Children(node):
+    return [node.get_child_at_index(i) for i in range(node.get_child_count())]
+
+
+def FindAll(node, wanted):
+    """The nodes below node, depth first, for which wanted is true. The item lists of combo boxes
+    are not walked: a hundred items each, and never what is looked for."""
+    for child in Children(node):
+        if child is None:
+            continue
+        if wanted(child):
+            yield child
+        if child.get_role() != Atspi.Role.COMBO_BOX:
+            yield from FindAll(child, wanted)
+
+
+def Find(node, wanted):
+    return next(FindAll(node, wanted), None)
+
+
+def Has(node, state):
+    return node.get_state_set().contains(state)
+
+
+def IsRole(role, name=None, description=None):
+    def Wanted(node):
+        return (node.get_role() == role and (name is None or node.get_name() == name) and
+                (description is None or node.get_description() == description))
+    return Wanted
+
+
+def Text(node):
+    return Atspi.Text.get_text(node, 0, -1)
+
+
+def Briefly(call):
+    """Makes an AT-SPI call whose reply may wait for a modal box: after a short time the call is
+    left to finish on its own, and the caller looks for the box instead."""
+    Atspi.set_timeout(BLOCKING_CALL_MS, -1)
+    try:
+        call()
+    except GLib.Error as error:
+        if "Did not receive a reply" not in str(error):
+            raise
+    finally:
+        Atspi.set_timeout(-1, -1)
+
+
+def DoAction(node, action):
+    names = [node.get_action_name(i) for i in range(node.get_n_actions())]
+    if action not in names:
+        raise Failure(f"{node.get_role_name()} {node.get_name()!r} has no action {action!r}: {names}")
+    Briefly(lambda: node.do_action(names.index(action)))
+
+
+def Keys(*keys):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+
+
+class TWindow:
+    """The program's window on the accessibility bus, and the controls the test works with."""
+
+    def __init__(self, program):
+        self.Program = program
+        desktop = Atspi.get_desktop(0)
+        # Every value straight from the program, never from a cache that might lag behind it.
+        desktop.set_cache_mask(Atspi.Cache.NONE)
+        self.App = self.WaitUntil("the program on the accessibility bus",
+                                  lambda: next((app for app in Children(desktop)
+                                                if app and app.get_process_id() == program.pid),
+                                               None))
+        self.App.set_cache_mask(Atspi.Cache.NONE)
+        self.Frame = self.WaitUntil(f"a window captioned {CAPTION!r}",
+                                    lambda: next((node for node in Children(self.App)
+                                                  if node and node.get_name() == CAPTION), None))
+        # Combo boxes are named by the item they show, so the hints tell them apart.
+        self.FileField = self.Control("file field", Atspi.Role.TEXT, name="Executable file")
+        self.RadBeta = self.Control("Beta", Atspi.Role.RADIO_BUTTON, name="Beta")
+        self.RadRelease = self.Control("Release", Atspi.Role.RADIO_BUTTON, name="Release")
+        self.Label = self.Control("version label", Atspi.Role.LABEL)
+        self.Save = self.Control("Save", Atspi.Role.PUSH_BUTTON, name="Save")
+        self.Vendor = self.Control("vendor", Atspi.Role.COMBO_BOX, description=HINT_VENDOR)
+        self.Major = self.Control("release major", Atspi.Role.COMBO_BOX, description=HINT_MAJOR)
+        self.Minor = self.Control("release minor", Atspi.Role.COMBO_BOX, description=HINT_MINOR)
+        beta = FindAll(self.Frame, IsRole(Atspi.Role.COMBO_BOX, description=HINT_BETA))
+        # Major left of minor.
+        self.BetaSelectors = sorted(beta, key=lambda node: node.get_position(WINDOW_COORDS).x)
+        Expect("beta selectors", len(self.BetaSelectors), 2)
+
+    def WaitUntil(self, what, probe):
+        return WaitUntil(what, probe, self.Program)
+
+    def Control(self, what, role, **properties):
+        found = Find(self.Frame, IsRole(role, **properties))
+        if not found:
+            raise Failure(f"{CAPTION!r} holds no {what} ({self.Outline()})")
+        return found
+
+    def Outline(self):
+        return ", ".join(f"{node.get_role_name()} {node.get_name()!r}"
+                         for node in Children(self.Frame))
+
+    def Alert(self, caption):
+        """The message box with that caption, once it shows."""
+        return self.WaitUntil(f"a box captioned {caption!r}",
+                         lambda: Find(self.App, IsRole(Atspi.Role.ALERT, name=caption)))
+
+    def AnyAlert(self):
+        return Find(self.App, IsRole(Atspi.Role.ALERT))
+
+    def SelectorTexts(self):
+        """What the release and beta selectors show, and whether they show at all."""
+        return {
+            "release": [node.get_name() for node in (self.Vendor, self.Major, self.Minor)],
+            "beta": [node.get_name() for node in self.BetaSelectors],
+            "release showing": [Has(node, Atspi.StateType.SHOWING)
+                                for node in (self.Vendor, self.Major, self.Minor)],
+            "beta showing": [Has(node, Atspi.StateType.SHOWING) for node in self.BetaSelectors],
+        }
+
+    def State(self):
+        """The state a user sees, in one value that a check compares and a failure prints."""
+        return {
+            "label": self.Label.get_name(),
+            "file": Text(self.FileField),
+            "beta enabled": Has(self.RadBeta, Atspi.StateType.ENABLED),
+            "release enabled": Has(self.RadRelease, Atspi.StateType.ENABLED),
+            "beta checked": Has(self.RadBeta, Atspi.StateType.CHECKED),
+            "release checked": Has(self.RadRelease, Atspi.StateType.CHECKED),
+            "save enabled": Has(self.Save, Atspi.StateType.ENABLED),
+            **self.SelectorTexts(),
+        }
+
+    def ExpectState(self, what, **expected):
+        state = self.State()
+        actual = {key: state[key] for key in expected}
+        Expect(what, actual, expected)
+
+    def NameFile(self, path):
+        """Puts a path into the file field in one change, as a drop or a pasted path does; typed
+        key by key, every partial path would bring a box of its own."""
+        Briefly(lambda: Atspi.EditableText.set_text_contents(self.FileField, path))
+
+    def AnswerBox(self, caption, text):
+        """Checks the box that shows, presses its OK button and waits until it is gone."""
+        box = self.Alert(caption)
+        labels = [node.get_name() for node in FindAll(box, IsRole(Atspi.Role.LABEL))]
+        if text not in labels:
+            raise Failure(f"box {caption!r}: expected the text {text!r}, it shows {labels!r}")
+        buttons = list(FindAll(box, IsRole(Atspi.Role.PUSH_BUTTON)))
+        Expect(f"buttons of the box {caption!r}", [node.get_name() for node in buttons], ["OK"])
+        DoAction(buttons[0], "Press")
+        self.WaitUntil(f"the box {caption!r} closed", lambda: not self.AnyAlert())
+
+    def Pick(self, selector, *keys):
+        """Opens a selector's list, moves through it with the keys and takes the item with
+        Return, as a user does with the keyboard."""
+        DoAction(selector, "Press")
+        self.WaitUntil("the selector's list open",
+                       lambda: Has(selector, Atspi.StateType.EXPANDED))
+        Keys(*keys, "Return")
+        self.WaitUntil("the selector's list closed",
+                       lambda: not Has(selector, Atspi.StateType.EXPANDED))
+
+
+def Stamped(data, version, check):
+    stamped = bytearray(data)
+    stamped[VERSION_OFFSET:VERSION_OFFSET + 4] = struct.pack("<i", version)
+    stamped[CHECK_OFFSET:CHECK_OFFSET + 4] = struct.pack("<i", check)
+    return bytes(stamped)
+
+
+def MakeClient(path, version, check):
+    """A client with that stamp amid a repeating non-zero pattern, so that any stray write shows."""
+    pattern = bytes(range(1, 252))
+    data = Stamped((pattern * (CLIENT_SIZE // len(pattern) + 1))[:CLIENT_SIZE], version, check)
+    with open(path, "wb") as file:
+        file.write(data)
+    return data
+
+
+def ExpectBytes(path, expected):
+    with open(path, "rb") as file:
+        actual = file.read()
+    if actual == expected:
+        return
+    changed = [offset for offset in range(min(len(actual), len(expected)))
+               if actual[offset] != expected[offset]]
+    raise Failure(f"{path}: {len(actual)} bytes (expected {len(expected)}), "
+                  f"differs at offsets {changed[:16]}")
+
+
+def CloseWindow(program):
+    """Closes the window as a user does (Alt+F4 through the window manager) and waits for the
+    program to end on its own."""
+    subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
+                    str(program.pid), "--name", f"^{CAPTION}$", "windowactivate", "--sync"],
+                   check=True, timeout=WAIT_SECONDS)
+    Keys("alt+F4")
+    try:
+        return program.wait(timeout=WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after its window was closed")
+
+
+def Drive(program_path, folder):
+    client = os.path.join(folder, "client.exe")
+    original = MakeClient(client, 12345, -24690)
+    environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    log_path = os.path.join(os.path.dirname(folder), "program.log")
+    with open(log_path, "wb") as log:
+        program = subprocess.Popen([program_path], cwd=folder, env=environment, stdout=log,
+                                   stderr=subprocess.STDOUT)
+    try:
+        DriveProgram(program, folder, client, original)
+    except BaseException:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+        with open(log_path, "rb") as log:
+            sys.stderr.write(log.read().decode(errors="replace"))
+        raise
+
+
+def DriveProgram(program, folder, client, original):
+    window = TWindow(program)
+    Step(f"found the window {CAPTION!r}")
+    window.ExpectState("start state", label="Ver: 1.00.0", file="game.exe",
+                       **{"beta enabled": False, "release enabled": False, "beta checked": False,
+                          "release checked": True, "save enabled": True,
+                          "release showing": [False] * 3, "beta showing": [False] * 2})
+    start = window.State()
+
+    # A file that is not there: the box, and nothing else changes.
+    window.NameFile("missing.exe")
+    window.AnswerBox("Failed", "Could not open game.exe file.")
+    Expect("after a failed read", window.State(), dict(start, file="missing.exe"))
+    Expect("files in the working folder", sorted(os.listdir(folder)), ["client.exe"])
+    Step("a missing file gives the open failure and changes nothing")
+
+    # The client: the box first, and only once it is dismissed do the controls follow the stamp.
+    window.NameFile(client)
+    window.Alert("File OK")
+    Expect("while the box shows", window.State(), dict(start, file=client))
+    window.AnswerBox("File OK", "File version looks okay.")
+    window.WaitUntil("the radio buttons enabled",
+                     lambda: Has(window.RadBeta, Atspi.StateType.ENABLED))
+    window.ExpectState("after reading release 12.34.5", label="Ver: 12.34.5",
+                       release=["12", "34", "5"],
+                       **{"beta enabled": True, "release enabled": True, "beta checked": False,
+                          "release checked": True, "release showing": [True] * 3,
+                          "beta showing": [False] * 2})
+    Step("reading the client shows its version")
+
+    window.Pick(window.Vendor, "Down", "Down")
+    window.Pick(window.Minor, "Up")
+    window.ExpectState("after picking 14.34.4", label="Ver: 14.34.4", release=["14", "34", "4"])
+    Step("picking with the keyboard rebuilds the label")
+
+    before_save = window.State()
+    DoAction(window.Save, "Press")
+    window.AnswerBox("Complete", "File Version update success.")
+    Expect("after Save", window.State(), before_save)
+    Step("Save reports success and changes no control")
+
+    status = CloseWindow(program)
+    Expect("the program's exit status", status, 0)
+    # 14.34.4 is release number 14344; its check value is minus twice that.
+    ExpectBytes(client, Stamped(original, 14344, -28688))
+    Expect("files in the working folder", sorted(os.listdir(folder)), ["client.exe"])
+    Step("only the eight stamp bytes changed, to 14344 and -28688")
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    with tempfile.TemporaryDirectory(prefix="talmoor-e2e-") as scratch:
+        folder = os.path.join(scratch, "work")
+        os.mkdir(folder)
+        try:
+            Drive(os.path.abspath(sys.argv[1]), folder)
+        except Failure as failure:
+            sys.exit(f"e2e: FAILED: {failure}")
+
+
+if __name__ == "__main__":
+    main()
