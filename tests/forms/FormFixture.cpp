@@ -64,6 +64,11 @@ void TFormFixture::NameFile(const QString& path) {
     FForm->EdtFileName->SetText(path);
 }
 
+void TFormFixture::ReadClient(const QString& name, TVersionStamp stamp) {
+    MakeStampedFile(Folder() / LocalPath(name), stamp);
+    NameFile(PathIn(name));
+}
+
 void TFormFixture::ClickSave() {
     QTest::mouseClick(FForm->BtnSave, Qt::LeftButton);
 }

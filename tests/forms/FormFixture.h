@@ -38,6 +38,8 @@ public:
     bool ShowActive();
     // Puts a path into the field as a drop or a dialog choice does: one change.
     void NameFile(const QString& path);
+    // Makes a client in the folder holding that stamp and names it in the field.
+    void ReadClient(const QString& name, TVersionStamp stamp);
     void ClickSave();
 
 private:

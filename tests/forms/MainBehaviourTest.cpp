@@ -86,12 +86,6 @@ private:
     QStringList& Boxes() { return FFixture->Log().Boxes; }
     fs::path FileNamed(const QString& name) { return FFixture->Folder() / LocalPath(name); }
 
-    // Makes a client holding that stamp and names it in the field.
-    void ReadClient(const QString& name, TVersionStamp stamp) {
-        MakeStampedFile(FileNamed(name), stamp);
-        FFixture->NameFile(FFixture->PathIn(name));
-    }
-
     // Picks the next item of a selector with the keyboard, as a user does.
     void PickNext(QComboBox* box) {
         box->setFocus();
@@ -167,7 +161,7 @@ private slots:
         QFETCH(TVersionStamp, stored);
         QFETCH(QString, shown);
         QFETCH(TVersionStamp, saved);
-        ReadClient("client.exe", stored);
+        FFixture->ReadClient("client.exe", stored);
         QCOMPARE(Boxes(), QStringList({ReadMatches}));
         QCOMPARE(FFixture->Log().StatesWhileShown, QStringList({StartState}));
         QCOMPARE(FormState(Form()), shown);
@@ -202,9 +196,9 @@ private slots:
         QFETCH(QString, box);
         QStringList boxes;
         if (afterARead) {
-            ReadClient("beta.exe", {999, -1998});
+            FFixture->ReadClient("beta.exe", {999, -1998});
             PickNext(Form().BetaVerMinor);
-            ReadClient("release.exe", {1234, -2468});
+            FFixture->ReadClient("release.exe", {1234, -2468});
             boxes << ReadMatches << ReadMatches;
         }
         if (name == "folder")
@@ -288,7 +282,7 @@ private slots:
 
     // Save does not test the file first: after a mismatch it writes the selection all the same.
     void SaveAfterAFailedRead() {
-        ReadClient("odd.exe", {1000, -1999});
+        FFixture->ReadClient("odd.exe", {1000, -1999});
         FFixture->NameFile(FFixture->PathIn("none.exe"));
         FFixture->NameFile(FFixture->PathIn("odd.exe"));
         FFixture->ClickSave();
@@ -303,8 +297,8 @@ private slots:
 
     // Switching kinds shows the other panel with its selectors as they were; Save follows Beta.
     void SwitchingKindsAfterARead() {
-        ReadClient("beta.exe", {999, -1998});
-        ReadClient("release.exe", {1234, -2468});
+        FFixture->ReadClient("beta.exe", {999, -1998});
+        FFixture->ReadClient("release.exe", {1234, -2468});
         QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
         QCOMPARE(FormState(Form()),
                  QStringLiteral("beta 11 release 10 panels 10 release 0,23,4 beta 9,99 | "
@@ -322,7 +316,7 @@ private slots:
 
     // A write the system refuses is reported as a failure, never as success.
     void WriteFailureGetsItsBox() {
-        ReadClient("client.exe", {1234, -2468});
+        FFixture->ReadClient("client.exe", {1234, -2468});
         const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
         const QString state = FormState(Form());
         {

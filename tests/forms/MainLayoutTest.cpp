@@ -63,11 +63,6 @@ private:
 
     QWidget* Control(const QString& name) { return Form().findChild<QWidget*>(name); }
 
-    void ReadStampedFile(const QString& name, int32_t version, int32_t check) {
-        MakeStampedFile(FFixture->Folder() / name.toStdString(), {version, check});
-        FFixture->NameFile(FFixture->PathIn(name));
-    }
-
     // Rests the pointer on the control as a user does and gives the hint that comes up.
     QString HintShownOver(QWidget* control) {
         QToolTip::hideText();
@@ -280,7 +275,7 @@ private slots:
         QCOMPARE(HintShownOver(Form().EdtFileName->LineEdit()), Form().EdtFileName->toolTip());
         QCOMPARE(HintShownOver(Form().BtnSave), QString());
         QCOMPARE(HintShownOver(Form().LblVersion), QString());
-        ReadStampedFile(QStringLiteral("release.exe"), 1000, -2000);
+        FFixture->ReadClient(QStringLiteral("release.exe"), {1000, -2000});
         for (QComboBox* box : {Form().RelVerVendor, Form().RelVerMajor, Form().RelVerMinor})
             QCOMPARE(HintShownOver(box), box->toolTip());
         QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
@@ -317,7 +312,7 @@ private slots:
         QFETCH(int, check);
         QFETCH(QStringList, chain);
         QVERIFY(FFixture->ShowActive());
-        ReadStampedFile(QStringLiteral("client.exe"), version, check);
+        FFixture->ReadClient(QStringLiteral("client.exe"), {version, check});
         Form().BtnSave->setFocus();
         QCOMPARE(TabChain(Qt::Key_Tab), chain);
         QStringList backwards(chain.rbegin() + 1, chain.rend());
@@ -328,7 +323,7 @@ private slots:
     // An arrow key moves to the other radio button and checks it, and the tab stop follows.
     void TabStopFollowsTheCheckedRadioButton() {
         QVERIFY(FFixture->ShowActive());
-        ReadStampedFile(QStringLiteral("client.exe"), 1000, -2000);
+        FFixture->ReadClient(QStringLiteral("client.exe"), {1000, -2000});
         Form().RadRelease->setFocus();
         QTest::keyClick(Form().RadRelease, Qt::Key_Up);
         QVERIFY(Form().RadBeta->isChecked());
