@@ -1,20 +1,59 @@
-// The least a Qt Widgets program can show: one empty window. With --text the window shows one
-// line of text instead, which is what starting the font system costs any window with text.
+// The least a Qt Widgets program can show: one empty window. The options add one cost at a time,
+// so that the window's own figures can be told apart from what any window pays:
+//   --text               one line of text instead: what starting the font system costs;
+//   --icon-by-name       the window icon from the PNG renderings, each added by its file name
+//                        (QIcon::addFile), as talmoor-version-config sets its icon;
+//   --icon-as-png        the same files, each read as PNG without probing for other formats.
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QImageReader>
 #include <QLabel>
+#include <QPixmap>
 #include <QWidget>
 
-#include <cstring>
 #include <memory>
+
+namespace {
+
+QFileInfoList IconFiles() {
+    return QDir(QStringLiteral(TALMOOR_ICON_FOLDER))
+        .entryInfoList({QStringLiteral("*.png")}, QDir::Files);
+}
+
+QIcon IconByName() {
+    QIcon icon;
+    for (const QFileInfo& file : IconFiles()) {
+        icon.addFile(file.filePath());
+    }
+    return icon;
+}
+
+QIcon IconAsPng() {
+    QIcon icon;
+    for (const QFileInfo& file : IconFiles()) {
+        QImageReader reader(file.filePath(), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    const bool withText = argc > 1 && std::strcmp(argv[1], "--text") == 0;
+    const QStringList options = QApplication::arguments().mid(1);
     std::unique_ptr<QWidget> window;
-    if (withText) {
+    if (options.contains(QStringLiteral("--text"))) {
         window = std::make_unique<QLabel>(QStringLiteral("Ver: 1.00.0"));
     } else {
         window = std::make_unique<QWidget>();
+    }
+    if (options.contains(QStringLiteral("--icon-by-name"))) {
+        window->setWindowIcon(IconByName());
+    } else if (options.contains(QStringLiteral("--icon-as-png"))) {
+        window->setWindowIcon(IconAsPng());
     }
     window->show();
     return application.exec();

@@ -138,12 +138,16 @@ def window():
         f"| Qt window with one line of text | {text:.1f} MiB | {text - empty:+.1f} MiB |",
     ]
     if (WORK / "strace-window.txt").exists():
-        own, bare = libraries("window"), libraries("empty")
-        extra = [library for library in own if library not in bare]
-        lines += ["", f"Shared libraries until shown: {len(own)} for talmoor-version-config, "
-                  f"{len(bare)} for the empty Qt window; loaded by the window alone: "
-                  f"{', '.join(extra) or 'none'}.",
-                  f"System calls until shown: {len(listing('window'))} against {len(listing('empty'))}."]
+        bare = libraries("empty")
+        lines += ["", "| program | shared libraries loaded until shown | beyond those of the empty window |",
+                  "|---|---|---|"]
+        for name, title in (("window", "talmoor-version-config"),
+                            ("icon-by-name", "empty Qt window, icon added by file name"),
+                            ("icon-as-png", "empty Qt window, icon read as PNG")):
+            own = libraries(name)
+            extra = [Path(library).name for library in own if library not in bare]
+            lines.append(f"| {title} | {len(own)} | {', '.join(extra) or 'none'} |")
+        lines.append(f"| empty Qt window | {len(bare)} | |")
     return lines
 
 
@@ -173,9 +177,17 @@ def touching_client(name):
 
 
 def libraries(name):
-    opened = re.compile(r'openat\(.*"([^"]+\.so[.\d]*)".*= \d+')
-    found = [match.group(1) for line in listing(name) if (match := opened.search(line))]
-    return list(dict.fromkeys(found))
+    """Shared libraries loaded, in order: those whose code was mapped, not those only opened
+    (Qt opens every plugin of a kind to read its metadata, but loads only those it uses)."""
+    opened = re.compile(r'openat\(.*"([^"]+\.so[.\d]*)".*= (\d+)(?:<[^>]*>)?$')
+    code_mapped = re.compile(r"mmap\(.*PROT_EXEC.*, (\d+)(?:<[^>]*>)?, 0x[0-9a-f]+\) = ")
+    open_files, loaded = {}, []
+    for line in listing(name):
+        if match := opened.search(line):
+            open_files[match.group(2)] = match.group(1)
+        elif (match := code_mapped.search(line)) and match.group(1) in open_files:
+            loaded.append(open_files[match.group(1)])
+    return list(dict.fromkeys(loaded))
 
 
 def bytes_moved(name):
@@ -233,9 +245,13 @@ def findings():
     if shown:
         product, empty = shown["talmoor-version-config"], shown["empty Qt window"]
         text = shown["Qt window with one line of text"]
+        by_name = shown["empty Qt window, icon added by file name"]
+        as_png = shown["empty Qt window, icon read as PNG"]
         lines.append(f"- The window is shown {duration(product)} after start, {duration(product - empty)} "
                      f"after an empty Qt window; of that, {duration(text - empty)} is what any window "
                      "pays to show text (the font system starts).")
+        lines.append(f"- Its icon, added by file name, costs an empty window {duration(by_name - empty)}; "
+                     f"read as PNG without probing the other image formats, {duration(as_png - empty)}.")
     return lines or ["- Only the core was measured."]
 
 
