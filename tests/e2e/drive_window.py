@@ -228,20 +228,27 @@ class TWindow:
         key by key, every partial path would bring a box of its own."""
         Briefly(lambda: Atspi.EditableText.set_text_contents(self.FileField, path))
 
-    def AnswerBox(self, caption, text):
-        """Checks the box that shows, presses its OK button and waits until it is gone."""
+    def AnswerBox(self, caption, text, by_key=False):
+        """Checks the box that shows, presses its OK button (through the bus, or with the Return
+        key once the box has the keyboard, as a user does) and waits until it is gone."""
         box = self.Alert(caption)
         labels = [node.get_name() for node in FindAll(box, IsRole(Atspi.Role.LABEL))]
         if text not in labels:
             raise Failure(f"box {caption!r}: expected the text {text!r}, it shows {labels!r}")
         buttons = list(FindAll(box, IsRole(Atspi.Role.PUSH_BUTTON)))
         Expect(f"buttons of the box {caption!r}", [node.get_name() for node in buttons], ["OK"])
-        DoAction(buttons[0], "Press")
+        if by_key:
+            self.WaitUntil(f"the box {caption!r} active", lambda: Has(box, Atspi.StateType.ACTIVE))
+            Keys("Return")
+        else:
+            DoAction(buttons[0], "Press")
         self.WaitUntil(f"the box {caption!r} closed", lambda: not self.AnyAlert())
 
     def Pick(self, selector, *keys):
         """Opens a selector's list, moves through it with the keys and takes the item with
-        Return, as a user does with the keyboard."""
+        Return, as a user does with the keyboard. The keys go to the window that has the
+        keyboard, which passes them on to the open list."""
+        ActivateWindow(self.Program)
         DoAction(selector, "Press")
         self.WaitUntil("the selector's list open",
                        lambda: Has(selector, Atspi.StateType.EXPANDED))
@@ -277,12 +284,20 @@ def ExpectBytes(path, expected):
                   f"differs at offsets {changed[:16]}")
 
 
+def ActivateWindow(program):
+    """Makes the program's window the one that takes the keys, and waits until it is."""
+    # Its complaint that the window manager keeps no desktop number for the window is no fault.
+    result = subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
+                             str(program.pid), "--name", f"^{CAPTION}$", "windowactivate",
+                             "--sync"], capture_output=True, text=True, timeout=WAIT_SECONDS)
+    if result.returncode != 0:
+        raise Failure(f"could not activate the window: {result.stderr.strip()}")
+
+
 def CloseWindow(program):
     """Closes the window as a user does (Alt+F4 through the window manager) and waits for the
     program to end on its own."""
-    subprocess.run(["xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid",
-                    str(program.pid), "--name", f"^{CAPTION}$", "windowactivate", "--sync"],
-                   check=True, timeout=WAIT_SECONDS)
+    ActivateWindow(program)
     Keys("alt+F4")
     try:
         return program.wait(timeout=WAIT_SECONDS)
@@ -346,7 +361,7 @@ def DriveProgram(program, folder, client, original):
 
     before_save = window.State()
     DoAction(window.Save, "Press")
-    window.AnswerBox("Complete", "File Version update success.")
+    window.AnswerBox("Complete", "File Version update success.", by_key=True)
     Expect("after Save", window.State(), before_save)
     Step("Save reports success and changes no control")
 
