@@ -13,7 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <random>
 #include <unistd.h>
 
@@ -30,34 +32,37 @@ public:
         const TVersionStamp stamp{12345, CheckValueOf(12345)};
         MakeStampedFile(FSmall, stamp);
         MakeSparseFile(FHuge, int64_t{8} << 30);
-        FHugeWritten = WriteStamp(FHuge, stamp).Result == saOk;
+        WriteStamp(FHuge, stamp);
     }
 
-    // The file, or an empty path where it could not be made.
-    fs::path PathOf(TClientFile file) const {
-        if (file == cf8GiBSparse) {
-            return FHugeWritten ? FHuge : fs::path();
-        }
-        return FSmall;
-    }
+    fs::path PathOf(TClientFile file) const { return file == cf8GiBSparse ? FHuge : FSmall; }
 
 private:
     TTempDir FFolder;
     fs::path FSmall = FFolder / "client-4MiB.exe";
     fs::path FHuge = FFolder / "client-8GiB.exe";
-    bool FHugeWritten = false;
 };
 
+// The client file's path; an empty one where the files cannot be made (no temporary folder, a
+// full disk, a file system without sparse files of 8 GiB), so that the benchmarks on it find no
+// readable stamp and are skipped with a message.
 fs::path ClientPath(TClientFile file) {
-    static const TClientFiles files;
-    return files.PathOf(file);
+    static const std::unique_ptr<TClientFiles> files = []() -> std::unique_ptr<TClientFiles> {
+        try {
+            return std::make_unique<TClientFiles>();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "cannot make the client files: %s\n", error.what());
+            return nullptr;
+        }
+    }();
+    return files ? files->PathOf(file) : fs::path();
 }
 
 // The benchmark is skipped, not timed, when its file does not hold a readable stamp: a failure
 // path is far cheaper and would pass for a fast success.
 bool StampReadable(benchmark::State& state, const fs::path& path) {
     TVersionStamp stamp;
-    if (path.empty() || ReadStamp(path, stamp).Result != saOk) {
+    if (ReadStamp(path, stamp).Result != saOk) {
         state.SkipWithError("the client file holds no readable stamp");
         return false;
     }
