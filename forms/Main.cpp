@@ -95,9 +95,11 @@ void TFrmMain::SetUpWindow() {
     for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
         icon.addFile(size.filePath());
     setWindowIcon(icon);
-    setFont(FaceOf(
-        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")},
-        QFont::SansSerif, 11));
+    // Liberation Sans and Arial are about as wide as Tahoma; DejaVu Sans is wider and cuts
+    // "Release" short in its 57 pixels.
+    setFont(FaceOf({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("Arial"), QStringLiteral("sans-serif")},
+                   QFont::SansSerif, 11));
     LblVersion->setFont(FaceOf({QStringLiteral("MS Gothic"), QStringLiteral("DejaVu Sans Mono"),
                                 QStringLiteral("monospace")},
                                QFont::Monospace, 13));
@@ -121,6 +123,10 @@ void TFrmMain::SetUpControls() {
         control->setAccessibleDescription(control->toolTip());
     EdtFileName->setAccessibleDescription(EdtFileName->toolTip());
 
+    // Qt's indicator and gap are wider than Windows' 13 and 4 pixels: with its own gap "Release"
+    // would be cut short in the 57 pixels it is given.
+    for (QRadioButton* button : {RadBeta, RadRelease})
+        button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
     KeepCheckedRadioTabStop();
     BtnSave->setFocus(Qt::OtherFocusReason);
 }

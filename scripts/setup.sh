@@ -2,7 +2,7 @@
 
 # What building and running needs.
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libcli11-dev
-                nlohmann-json3-dev qt6-base-dev libgl-dev)
+                nlohmann-json3-dev qt6-base-dev libgl-dev fonts-liberation)
 # What the tests need on top: a real X server with a window manager and the accessibility bus
 # for the end-to-end test, and the tools the tests drive.
 TEST_PACKAGES=(xvfb xauth openbox xdotool dbus at-spi2-core python3 python3-pyatspi python3-gi

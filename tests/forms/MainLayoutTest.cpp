@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
 
@@ -108,6 +110,20 @@ private slots:
         // Where MS Gothic is missing, the face that stands in is of fixed pitch.
         if (!QFontInfo(label).family().contains(QStringLiteral("Gothic")))
             QVERIFY(QFontInfo(label).fixedPitch());
+    }
+
+    // The radio buttons' captions fit the width they are given, beside Qt's own indicator.
+    void RadioCaptionsAreNotCutShort() {
+        QVERIFY(FFixture->ShowActive());
+        for (QRadioButton* button : {Form().RadBeta, Form().RadRelease}) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents =
+                button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= contents.width(),
+                     qPrintable(button->text()));
+        }
     }
 
     void ControlsSitInTheirParents_data() {
