@@ -114,11 +114,12 @@ std::vector<char*> PointersTo(TWords& words) {
     return pointers;
 }
 
-// Runs one program with its output thrown away; gives its exit status, or -1 when it could not
-// start or did not exit normally.
+// Runs one program with nothing to read and its output thrown away; gives its exit status, or
+// -1 when it could not start or did not exit normally.
 int RunProgram(TWords program, char* const* environment) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv = PointersTo(program);
     pid_t child = 0;
@@ -136,8 +137,13 @@ std::optional<double> TimeCommand(const TCommand& command, char* const* environm
     const auto start = std::chrono::steady_clock::now();
     for (const TWords& program : command.Programs) {
         if (const int status = RunProgram(program, environment); status != 0) {
-            std::fprintf(stderr, "%s: %s ended with status %d\n", command.Name.c_str(),
-                         program[0].c_str(), status);
+            if (status < 0) {
+                std::fprintf(stderr, "%s: %s did not start, or did not exit normally\n",
+                             command.Name.c_str(), program[0].c_str());
+            } else {
+                std::fprintf(stderr, "%s: %s ended with status %d\n", command.Name.c_str(),
+                             program[0].c_str(), status);
+            }
             return std::nullopt;
         }
     }
