@@ -82,7 +82,8 @@ def WaitUntil(what, probe, program, seconds=WAIT_SECONDS):
         except GLib.Error as error:  # an object that went away while it was looked at
             last_error = error
         time.sleep(0.05)
-    raise Failure(f"{what}: not seen within {seconds}s" + (f" ({last_error})" if last_error else ""))
+    cause = f" ({last_error})" if last_error else ""
+    raise Failure(f"{what}: not seen within {seconds}s{cause}")
 
 
 def Children(node):
@@ -136,7 +137,8 @@ def Briefly(call):
 def DoAction(node, action):
     names = [node.get_action_name(i) for i in range(node.get_n_actions())]
     if action not in names:
-        raise Failure(f"{node.get_role_name()} {node.get_name()!r} has no action {action!r}: {names}")
+        raise Failure(f"{node.get_role_name()} {node.get_name()!r} has no action {action!r}, "
+                      f"only {names}")
     Briefly(lambda: node.do_action(names.index(action)))
 
 
