@@ -333,6 +333,8 @@ def DriveProgram(program, folder, client, original):
                        **{"beta enabled": False, "release enabled": False, "beta checked": False,
                           "release checked": True, "save enabled": True,
                           "release showing": [False] * 3, "beta showing": [False] * 2})
+    # On a desktop the new window gets the keyboard, and in it the first control that takes it.
+    window.WaitUntil("the keyboard on Save", lambda: Has(window.Save, Atspi.StateType.FOCUSED))
     start = window.State()
 
     # A file that is not there: the box, and nothing else changes.
