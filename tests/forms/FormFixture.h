@@ -2,12 +2,14 @@
 // What the window tests share: a fresh window in a temporary working folder, the boxes it shows
 // (answered through the seam), the state of its controls in one line, and stamped files.
 
+#include "Application.h"
 #include "Main.h"
 #include "VersionStamp.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -59,3 +61,12 @@ TVersionStamp StoredStamp(const std::filesystem::path& path);
 std::filesystem::path LocalPath(const QString& path);
 // How Qt Test prints a stamp that differs from the one expected.
 char* toString(const TVersionStamp& stamp);
+
+// Runs a Qt Test object under the real application object with the program's title, so that
+// boxes and faults take the program's own road.
+template <class TTest> int RunFormTest(int argc, char** argv) {
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Talmoor Version setter."));
+    TTest test;
+    return QTest::qExec(&test, argc, argv);
+}

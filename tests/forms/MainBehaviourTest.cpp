@@ -359,10 +359,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("Talmoor Version setter."));
-    TMainBehaviourTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunFormTest<TMainBehaviourTest>(argc, argv);
 }
 
 #include "MainBehaviourTest.moc"

@@ -369,10 +369,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("Talmoor Version setter."));
-    TMainLayoutTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunFormTest<TMainLayoutTest>(argc, argv);
 }
 
 #include "MainLayoutTest.moc"
