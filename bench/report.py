@@ -127,16 +127,17 @@ def peak_memory(program):
 
 def window():
     lines = processes("window", "Start until the window is shown and painted (offscreen)")
-    product, empty, text = peak_memory("window"), peak_memory("empty"), peak_memory("text")
-    if product is None or empty is None or text is None:
+    empty = peak_memory("empty")
+    if empty is None:
         return lines or ["Not measured: the window was not built, or it did not show by itself."]
-    lines += [
-        "| program | peak resident memory until shown (median of 15) | more than the empty window |",
-        "|---|---|---|",
-        f"| talmoor-version-config | {product:.1f} MiB | {product - empty:+.1f} MiB |",
-        f"| empty Qt window | {empty:.1f} MiB | |",
-        f"| Qt window with one line of text | {text:.1f} MiB | {text - empty:+.1f} MiB |",
-    ]
+    lines += ["| program | peak resident memory until shown (median of 15) | more than the empty window |",
+              "|---|---|---|", f"| empty Qt window | {empty:.1f} MiB | |"]
+    for name, title in (("window", "talmoor-version-config"),
+                        ("text", "Qt window with one line of text"),
+                        ("icon-by-name", "empty Qt window, icon added by file name"),
+                        ("icon-as-png", "empty Qt window, icon read as PNG")):
+        if (peak := peak_memory(name)) is not None:
+            lines.append(f"| {title} | {peak:.1f} MiB | {peak - empty:+.1f} MiB |")
     if (WORK / "strace-window.txt").exists():
         bare = libraries("empty")
         lines += ["", "| program | shared libraries loaded until shown | beyond those of the empty window |",
