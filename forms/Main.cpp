@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
 
 #include <filesystem>
 #include <initializer_list>
@@ -51,7 +52,19 @@ void ShowStampMessage(QWidget* owner, TStampOccasion occasion) {
     ShowMessageBox(owner, QString::fromUtf8(message.Text), QString::fromUtf8(message.Caption));
 }
 
+// The rows of a selector's list are 13 pixels high.
+class TSelectorItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int ItemHeight = 13;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight};
+    }
+};
+
 void FillSelector(QComboBox* box, TSelector selector) {
+    box->setItemDelegate(new TSelectorItemDelegate(box));
     for (const std::string& item : SelectorItems(selector))
         box->addItem(QString::fromStdString(item));
 }

@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "VersionStamp.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -219,6 +220,7 @@ private slots:
         QCOMPARE(ItemsOf(box), ItemsOf(static_cast<TSelector>(selector)));
         QVERIFY(!box->isEditable());
         QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(box->view()->sizeHintForRow(0), 13);
     }
 
     void FileFieldBrowsesForExecutables() {
