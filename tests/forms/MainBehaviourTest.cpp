@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 
 #include "Application.h"
+#include "FileDialog.h"
 #include "MessageBox.h"
 #include "StampFile.h"
 
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <csignal>
 #include <filesystem>
@@ -97,7 +99,10 @@ private slots:
         FFixture = std::make_unique<TFormFixture>();
         QVERIFY(FFixture->ShowActive());
     }
-    void cleanup() { FFixture.reset(); }
+    void cleanup() {
+        SetFileDialogAnswerer({});
+        FFixture.reset();
+    }
 
     // Naming a file, the box, the controls, picking a version, Save and the bytes in the file.
     void TypicalRoad() {
@@ -211,6 +216,23 @@ private slots:
         FFixture->NameFile(FFixture->PathIn(name));
         QCOMPARE(Boxes(), boxes << box);
         QCOMPARE(FormState(Form()), before);
+    }
+
+    // A file chosen in the dialog is read; choosing the one the field already names reads nothing.
+    void ChoosingInTheDialogReadsOncePerChange() {
+        MakeStampedFile(FileNamed("client.exe"), {999, -1998});
+        const QString chosen = FFixture->PathIn("client.exe");
+        SetFileDialogAnswerer([&chosen](const TOpenFileRequest& request) {
+            return TOpenFileAnswer{true, chosen, request.SelectedFilter};
+        });
+        QTest::mouseClick(Form().EdtFileName->Button(), Qt::LeftButton);
+        QCOMPARE(Boxes(), QStringList({ReadMatches}));
+        PickNext(Form().BetaVerMajor);
+        const QString picked = FormState(Form());
+        QTest::mouseClick(Form().EdtFileName->Button(), Qt::LeftButton);
+        FFixture->NameFile(chosen);
+        QCOMPARE(Boxes(), QStringList({ReadMatches}));
+        QCOMPARE(FormState(Form()), picked);
     }
 
     // The field's text names the file as it stands: other characters, spaces and quotes included.
