@@ -104,9 +104,10 @@ void TFrmMain::SetUpWindow() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     move(FormLeft, FormTop);
+    // The program's icon in every size it is built in.
     QIcon icon;
-    for (const QFileInfo& size : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
-        icon.addFile(size.filePath());
+    for (const QFileInfo& rendering : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files))
+        icon.addFile(rendering.filePath());
     setWindowIcon(icon);
     // Liberation Sans and Arial are about as wide as Tahoma; DejaVu Sans is wider and cuts
     // "Release" short in its 57 pixels.

@@ -46,6 +46,7 @@ public:
 
     void UpdateVersionLabel();
 
+    // Shows the window the first time, as the program's starter asked.
     void ShowAtStartup(TStartupShow mode);
 
 private:
