@@ -192,9 +192,13 @@ void TFileNameEdit::TextChanged(const QString& text) {
     if (text == FReportedText)
         return;
     FReportedText = text;
+    if (FSilent)
+        return;
+    // A handler may show a modal box; an open suggestion list would keep the keyboard from it,
+    // and the Return meant for the box's OK would pick a suggestion and start a second read.
+    FCompleter->popup()->hide();
     // A fault in a handler is shown here, before it can unwind through the line edit's code.
-    if (!FSilent)
-        RunGuarded([this] { emit Change(); });
+    RunGuarded([this] { emit Change(); });
 }
 
 void TFileNameEdit::SuggestPaths(const QString& text) {

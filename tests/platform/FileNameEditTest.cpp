@@ -577,6 +577,17 @@ private slots:
         QCOMPARE(FChanges.size(), typedChanges);
     }
 
+    void SuggestionsAreClosedWhileAChangeIsHandled() {
+        MakeFile(FDir->Path() / "game.exe");
+        QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/gam"), 1);
+        bool listShownDuringChange = true;
+        connect(FEdit, &TFileNameEdit::Change, this,
+                [&] { listShownDuringChange = popup->isVisible(); });
+        QTest::keyClick(Line(), Qt::Key_E);
+        QVERIFY(!listShownDuringChange);
+        QCOMPARE(FChanges.back(), InTmp("%1/game"));
+    }
+
     void SuggestionsForARelativePathStayRelative() {
         MakeFile(FDir->Path() / "game.exe");
         QDir::setCurrent(Tmp());
