@@ -25,7 +25,14 @@ talmoor_install_packages() {
     [ -z "$missing" ] && return 0
     echo "Installing missing packages:" $missing
     local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "These Debian packages are missing:" $missing >&2
+            echo "Install them as root (apt-get install ...), or run this again as root." >&2
+            return 1
+        fi
+        sudo=(sudo)
+    fi
     "${sudo[@]}" apt-get update -qq
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
