@@ -29,10 +29,6 @@ void TApplication::SetTitle(const QString& title) {
     FTitle = title;
 }
 
-QString TApplication::Title() const {
-    return FTitle;
-}
-
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     std::exception_ptr fault;
     try {

@@ -28,7 +28,6 @@ public:
 
     // What the task bar shows for the program, and the exception box's caption.
     void SetTitle(const QString& title);
-    QString Title() const;
 
     // Delivers the event; a fault that escapes the receiver is shown by ShowException, the event
     // counts as not handled, and the program goes on.
