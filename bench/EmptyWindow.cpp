@@ -2,8 +2,9 @@
 // so that the window's own figures can be told apart from what any window pays:
 //   --text               one line of text instead: what starting the font system costs;
 //   --icon-by-name       the window icon from the PNG renderings, each added by its file name
-//                        (QIcon::addFile), as talmoor-version-config sets its icon;
-//   --icon-as-png        the same files, each read as PNG without probing for other formats.
+//                        (QIcon::addFile), so that Qt works out each file's format;
+//   --icon-as-png        the same files, each read as PNG without probing for other formats,
+//                        as talmoor-version-config sets its icon.
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
