@@ -1,5 +1,9 @@
 # Flags shared by every target of the project; each target opts in with talmoor_target_defaults().
 add_library(talmoor_defaults INTERFACE)
+if(WIN32)
+    # The system's UTF-16 API, without the min and max macros and the seldom used headers.
+    target_compile_definitions(talmoor_defaults INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
+endif()
 if(MSVC)
     # Sources are UTF-8; the warning level matches GCC's -Wall -Wextra -Wconversion.
     target_compile_options(talmoor_defaults INTERFACE /W4 /permissive- /utf-8)
