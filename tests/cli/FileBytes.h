@@ -2,6 +2,7 @@
 // Comparing whole client files byte for byte without printing megabytes on a failure.
 
 #include "StampFile.h"
+#include "TestFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +36,6 @@ inline TBytes WithFieldBytes(TBytes bytes, int64_t offset, const TBytes& field) 
     }
     return bytes;
 }
-
-constexpr int64_t FileEndingWithVersion = VersionFieldOffset + StampFieldSize;
 
 // Client files at and around the length that just holds the version field; a read or write
 // either works on all of them (exit status 0) or fails to locate the field (3).

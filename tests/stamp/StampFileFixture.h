@@ -1,14 +1,12 @@
 #pragma once
 // What the stamp file tests of every platform share: a fresh folder for each test, and the
-// size of the shortest file that holds a whole stamp.
+// check that a path cannot be opened.
 
 #include "StampFile.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
-
-constexpr int64_t FileEndingWithVersion = VersionFieldOffset + StampFieldSize;
 
 class StampFileFixture : public ::testing::Test {
 protected:

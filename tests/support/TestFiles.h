@@ -1,7 +1,7 @@
 #pragma once
 // Real files in a fresh temporary folder, removed again when the test ends.
 
-#include "VersionStamp.h"
+#include "StampFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +21,9 @@ public:
 private:
     std::filesystem::path FPath;
 };
+
+// The length of the shortest file that holds a whole stamp: it ends with the version field.
+constexpr int64_t FileEndingWithVersion = VersionFieldOffset + StampFieldSize;
 
 // A file of that size filled with a repeating non-zero pattern, so that any stray write shows.
 void MakePatternFile(const std::filesystem::path& path, int64_t size);
