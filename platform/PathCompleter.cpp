@@ -1,6 +1,7 @@
 #include "PathCompleter.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
@@ -56,6 +57,21 @@ QString TPathCompleter::pathFromIndex(const QModelIndex& index) const {
     if (!QDir::isRelativePath(completionPrefix()))
         return path;
     return QDir::toNativeSeparators(QDir::current().relativeFilePath(path));
+}
+
+// While a box is open over the field's window, the list would take the keys meant for the box
+// (its Return would pick a path). The list comes up from Suggest, and also from QCompleter itself
+// when a folder it found empty has been read, so it is kept down where it shows.
+bool TPathCompleter::eventFilter(QObject* watched, QEvent* event) {
+    // The type is asked first: popup() makes the list on first use, which comes back here.
+    if (event->type() == QEvent::Show && watched == popup() && BehindModalWindow())
+        QMetaObject::invokeMethod(popup(), &QWidget::hide, Qt::QueuedConnection);
+    return QCompleter::eventFilter(watched, event);
+}
+
+bool TPathCompleter::BehindModalWindow() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != FEdit->window();
 }
 
 // A folder is read in the background: what was typed before it had been read found nothing,

@@ -22,8 +22,12 @@ public:
     QStringList splitPath(const QString& path) const override;
     QString pathFromIndex(const QModelIndex& index) const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FolderLoaded();
+    bool BehindModalWindow() const;
 
     QLineEdit* FEdit;
     // The text suggestions were last looked up for.

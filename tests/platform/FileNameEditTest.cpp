@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QCompleter>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -586,6 +587,23 @@ private slots:
         QTest::keyClick(Line(), Qt::Key_E);
         QVERIFY(!listShownDuringChange);
         QCOMPARE(FChanges.back(), InTmp("%1/game"));
+    }
+
+    void SuggestionsStayDownWhileABoxIsUp() {
+        MakeFile(FDir->Path() / "game.exe");
+        QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/gam"), 1);
+        // A box brought up by a change; on a real desktop it takes the keyboard a moment after it
+        // shows, and meanwhile the completer may bring its list up again, as it does itself once
+        // a folder has been read.
+        QDialog box(FWindow.get());
+        box.setModal(true);
+        box.setAttribute(Qt::WA_ShowWithoutActivating);
+        box.show();
+        popup->hide();
+        FEdit->Completer()->complete();
+        QTest::qWait(50);
+        QVERIFY(!popup->isVisible());
+        box.hide();
     }
 
     void SuggestionsForARelativePathStayRelative() {
