@@ -29,14 +29,6 @@ inline std::string DifferenceOf(const TBytes& expected, const TBytes& actual) {
     return {};
 }
 
-// The bytes with four of them replaced at offset.
-inline TBytes WithFieldBytes(TBytes bytes, int64_t offset, const TBytes& field) {
-    for (size_t index = 0; index < field.size(); ++index) {
-        bytes.at(static_cast<size_t>(offset) + index) = field[index];
-    }
-    return bytes;
-}
-
 // Client files at and around the length that just holds the version field; a read or write
 // either works on all of them (exit status 0) or fails to locate the field (3).
 struct TSizeCase {

@@ -1,7 +1,5 @@
 #include "StampFileFixture.h"
 
-#include <algorithm>
-#include <memory>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -23,11 +21,9 @@ TEST_F(StampFileTest, ReadsTheLittleEndianFieldsAtTheirOffsets) {
 TEST_F(StampFileTest, WritesExactlyTheEightStampBytes) {
     const fs::path file = Dir / "game.exe";
     MakePatternFile(file, 4 * 1024 * 1024);
-    std::vector<unsigned char> expected = ReadAllBytes(file);
-    const unsigned char version[] = {0x39, 0x30, 0x00, 0x00};
-    const unsigned char check[] = {0x8E, 0x9F, 0xFF, 0xFF};
-    std::copy(std::begin(version), std::end(version), expected.begin() + VersionFieldOffset);
-    std::copy(std::begin(check), std::end(check), expected.begin() + CheckFieldOffset);
+    const std::vector<unsigned char> expected = WithFieldBytes(
+        WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, {0x39, 0x30, 0x00, 0x00}),
+        CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
 
     EXPECT_EQ(WriteStamp(file, {12345, -24690}).Result, saOk);
     EXPECT_EQ(ReadAllBytes(file), expected);
@@ -39,11 +35,9 @@ TEST_F(StampFileTest, WritesExactlyTheEightStampBytes) {
 TEST_F(StampFileTest, LineEndAndEndOfFileBytesAreOrdinaryBytes) {
     const fs::path file = Dir / "game.exe";
     MakePatternFile(file, FileEndingWithVersion);
-    std::vector<unsigned char> expected = ReadAllBytes(file);
-    const unsigned char version[] = {0x0A, 0x00, 0x00, 0x00};
-    const unsigned char check[] = {0xEC, 0xFF, 0xFF, 0xFF};
-    std::copy(std::begin(version), std::end(version), expected.begin() + VersionFieldOffset);
-    std::copy(std::begin(check), std::end(check), expected.begin() + CheckFieldOffset);
+    const std::vector<unsigned char> expected = WithFieldBytes(
+        WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, {0x0A, 0x00, 0x00, 0x00}),
+        CheckFieldOffset, {0xEC, 0xFF, 0xFF, 0xFF});
 
     EXPECT_EQ(WriteStamp(file, {10, -20}).Result, saOk);
     EXPECT_EQ(ReadAllBytes(file), expected);

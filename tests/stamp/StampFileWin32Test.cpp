@@ -7,7 +7,7 @@
 
 #include <winioctl.h>
 
-#include <algorithm>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -77,11 +77,9 @@ TEST_F(StampFileWin32Test, FileHeldOpenElsewhereWorksAsFarAsItsShareModeAllows) 
         MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
         std::vector<unsigned char> expected = ReadAllBytes(file);
         if (c.Write == saOk) {
-            const unsigned char version[] = {0x39, 0x30, 0x00, 0x00};
-            const unsigned char check[] = {0x8E, 0x9F, 0xFF, 0xFF};
-            std::copy(std::begin(version), std::end(version),
-                      expected.begin() + VersionFieldOffset);
-            std::copy(std::begin(check), std::end(check), expected.begin() + CheckFieldOffset);
+            expected = WithFieldBytes(
+                WithFieldBytes(expected, VersionFieldOffset, {0x39, 0x30, 0x00, 0x00}),
+                CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
         }
         {
             const THeldFile held(file, c.Sharing);

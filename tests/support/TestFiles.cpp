@@ -86,6 +86,15 @@ std::vector<unsigned char> ReadBytesAt(const fs::path& path, int64_t offset, siz
 void WriteBytesAt(const fs::path& path, int64_t offset, const std::vector<unsigned char>& bytes) {
     std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(offset);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
+}
+
+std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,
+                                          const std::vector<unsigned char>& field) {
+    for (size_t index = 0; index < field.size(); ++index) {
+        bytes.at(static_cast<size_t>(offset) + index) = field[index];
+    }
+    return bytes;
 }

@@ -39,3 +39,6 @@ std::vector<unsigned char> ReadBytesAt(const std::filesystem::path& path, int64_
                                        size_t count);
 void WriteBytesAt(const std::filesystem::path& path, int64_t offset,
                   const std::vector<unsigned char>& bytes);
+// The bytes with those of a field put in at offset, as a file holds them after a write there.
+std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,
+                                          const std::vector<unsigned char>& field);
