@@ -43,16 +43,10 @@ const QString VersionNotFound = QStringLiteral("Failed: Could not locate Version
 const QString WriteDone = QStringLiteral("Complete: File Version update success.");
 
 // What a file must hold after a write of that stamp: its old bytes with the two fields replaced.
-std::vector<unsigned char> WithStamp(std::vector<unsigned char> bytes, TVersionStamp stamp) {
-    const auto put = [&bytes](int64_t offset, int32_t value) {
-        const auto bits = static_cast<uint32_t>(value);
-        for (int64_t index = 0; index < 4; ++index)
-            bytes[static_cast<size_t>(offset + index)] =
-                static_cast<unsigned char>(bits >> (8 * index));
-    };
-    put(VersionFieldOffset, stamp.Version);
-    put(CheckFieldOffset, stamp.Check);
-    return bytes;
+std::vector<unsigned char> WithStamp(const std::vector<unsigned char>& bytes, TVersionStamp stamp) {
+    return WithFieldBytes(
+        WithFieldBytes(bytes, VersionFieldOffset, LittleEndianBytes(stamp.Version)),
+        CheckFieldOffset, LittleEndianBytes(stamp.Check));
 }
 
 // Files may grow no further than this while it lives: a write at the version field then fails

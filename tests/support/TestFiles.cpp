@@ -54,14 +54,8 @@ void MakeSparseFile(const fs::path& path, int64_t size) {
 
 void MakeStampedFile(const fs::path& path, const TVersionStamp& stamp, int64_t size) {
     MakePatternFile(path, size);
-    const auto bytesOf = [](int32_t value) {
-        const auto bits = static_cast<uint32_t>(value);
-        return std::vector<unsigned char>{
-            static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-    };
-    WriteBytesAt(path, VersionFieldOffset, bytesOf(stamp.Version));
-    WriteBytesAt(path, CheckFieldOffset, bytesOf(stamp.Check));
+    WriteBytesAt(path, VersionFieldOffset, LittleEndianBytes(stamp.Version));
+    WriteBytesAt(path, CheckFieldOffset, LittleEndianBytes(stamp.Check));
 }
 
 std::vector<unsigned char> ReadAllBytes(const fs::path& path) {
@@ -89,6 +83,12 @@ void WriteBytesAt(const fs::path& path, int64_t offset, const std::vector<unsign
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
+}
+
+std::vector<unsigned char> LittleEndianBytes(int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
 }
 
 std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,

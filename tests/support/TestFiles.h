@@ -39,6 +39,8 @@ std::vector<unsigned char> ReadBytesAt(const std::filesystem::path& path, int64_
                                        size_t count);
 void WriteBytesAt(const std::filesystem::path& path, int64_t offset,
                   const std::vector<unsigned char>& bytes);
+// A field's value as the file holds it: four bytes, low byte first.
+std::vector<unsigned char> LittleEndianBytes(int32_t value);
 // The bytes with those of a field put in at offset, as a file holds them after a write there.
 std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,
                                           const std::vector<unsigned char>& field);
