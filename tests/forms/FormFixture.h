@@ -13,9 +13,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <vector>
-
-class QWidget;
 
 // The boxes shown so far as "Caption: Text", and what the controls were while each was up.
 struct TBoxLog {
