@@ -4,7 +4,6 @@
 #include "StampFileFixture.h"
 
 #include <csignal>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -52,10 +51,10 @@ TEST_F(StampFilePosixTest, PathsThatNameNoRegularFileFailToOpen) {
     for (const fs::path& path : paths) {
         ExpectOpenFails(path);
     }
-    EXPECT_EQ(ReadStamp(Dir / "folder", *std::make_unique<TVersionStamp>()).Reason,
+    TVersionStamp stamp;
+    EXPECT_EQ(ReadStamp(Dir / "folder", stamp).Reason,
               std::make_error_code(std::errc::is_a_directory));
-    EXPECT_EQ(ReadStamp(Dir / "fifo", *std::make_unique<TVersionStamp>()).Reason,
-              make_error_code(TStampError::NotRegularFile));
+    EXPECT_EQ(ReadStamp(Dir / "fifo", stamp).Reason, make_error_code(TStampError::NotRegularFile));
 }
 
 TEST_F(StampFilePosixTest, SocketIsNotAClientFile) {
