@@ -9,11 +9,15 @@
 
 namespace {
 
-std::error_code LastError() { return {errno, std::generic_category()}; }
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
 
 } // namespace
 
-TRawFile::~TRawFile() { Close(); }
+TRawFile::~TRawFile() {
+    Close();
+}
 
 std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
     // Refuse anything but a regular file before opening it: opening a FIFO would wait for a

@@ -69,7 +69,8 @@ TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp&
         return Failure(saVersionNotFound);
     }
     const TFieldBytes version = EncodeLittleEndian(stamp.Version);
-    if (const std::error_code reason = file.WriteAt(VersionFieldOffset, version.data(), version.size())) {
+    if (const std::error_code reason =
+            file.WriteAt(VersionFieldOffset, version.data(), version.size())) {
         return Failure(saWriteFailed, reason);
     }
     if (!HoldsField(file, CheckFieldOffset)) {

@@ -6,13 +6,17 @@ namespace {
 
 // Arithmetic goes through unsigned values so that overflow wraps modulo 2^32 instead of being
 // undefined; the conversion back to signed is modular since C++20.
-uint32_t Bits(int32_t value) { return static_cast<uint32_t>(value); }
-int32_t Signed(uint32_t bits) { return static_cast<int32_t>(bits); }
+uint32_t Bits(int32_t value) {
+    return static_cast<uint32_t>(value);
+}
+int32_t Signed(uint32_t bits) {
+    return static_cast<int32_t>(bits);
+}
 
 struct TSelectorRule {
     int32_t Count;
-    int32_t FirstValue;  // the number shown by the item at index 0
-    const char* Format;  // printf format of that number
+    int32_t FirstValue; // the number shown by the item at index 0
+    const char* Format; // printf format of that number
 };
 
 TSelectorRule RuleOf(TSelector selector) {
@@ -41,7 +45,9 @@ int32_t BetaVersion(const TBetaParts& parts) {
     return Signed(Bits(parts.MajorIndex) * 100u + Bits(parts.MinorIndex));
 }
 
-int32_t CheckValueOf(int32_t version) { return Signed(0u - 2u * Bits(version)); }
+int32_t CheckValueOf(int32_t version) {
+    return Signed(0u - 2u * Bits(version));
+}
 
 bool StampMatches(const TVersionStamp& stamp) {
     const int32_t negated = Signed(0u - Bits(stamp.Check));
@@ -57,7 +63,9 @@ TReleaseParts SplitRelease(int32_t version) {
             version - (version / 10) * 10};
 }
 
-TBetaParts SplitBeta(int32_t version) { return {version / 100, version - (version / 100) * 100}; }
+TBetaParts SplitBeta(int32_t version) {
+    return {version / 100, version - (version / 100) * 100};
+}
 
 std::string SelectorItemText(TSelector selector, int32_t index) {
     const TSelectorRule rule = RuleOf(selector);

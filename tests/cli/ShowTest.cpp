@@ -16,7 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class ShowTest : public ::testing::Test {
 protected:
     TTempDir Dir;

@@ -13,9 +13,13 @@ struct TReleaseCase {
 
 TEST(VersionNumbers, ReleaseVersionConcatenatesTheParts) {
     const TReleaseCase cases[] = {
-        {{11, 34, 5}, 12345}, {{0, 0, 0}, 1000}, {{98, 99, 9}, 99999},
+        {{11, 34, 5}, 12345},
+        {{0, 0, 0}, 1000},
+        {{98, 99, 9}, 99999},
         // A selector that shows no item counts as -1, which may land in the beta range.
-        {{-1, 0, 0}, 0},      {{0, -1, 0}, 990}, {{-1, -1, -1}, -11},
+        {{-1, 0, 0}, 0},
+        {{0, -1, 0}, 990},
+        {{-1, -1, -1}, -11},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReleaseVersion(c.Parts), c.Version) << c.Version;
@@ -40,10 +44,18 @@ TEST(VersionNumbers, CompositionWrapsInsteadOfOverflowing) {
 
 TEST(CheckValue, IsMinusTwiceTheVersion) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {12345, -24690}, {1000, -2000}, {307, -614}, {0, 0}, {-1, 2}, {-101, 202},
+        {12345, -24690},
+        {1000, -2000},
+        {307, -614},
+        {0, 0},
+        {-1, 2},
+        {-101, 202},
         // Doubling wraps at the edges of the 32-bit range.
-        {1073741824, INT32_MIN}, {-1073741824, INT32_MIN}, {1073741823, -2147483646},
-        {INT32_MAX, 2}, {INT32_MIN, 0},
+        {1073741824, INT32_MIN},
+        {-1073741824, INT32_MIN},
+        {1073741823, -2147483646},
+        {INT32_MAX, 2},
+        {INT32_MIN, 0},
     };
     for (const auto& [version, check] : cases) {
         EXPECT_EQ(CheckValueOf(version), check) << version;
@@ -58,10 +70,20 @@ struct TMatchCase {
 
 TEST(CheckValue, StampMatchesHalvesTheNegatedCheckTowardZero) {
     const TMatchCase cases[] = {
-        {1000, -2000, true},  {1000, -2001, true},  {1000, -1999, false}, {1000, 2000, false},
-        {0, 0, true},         {0, -1, true},        {0, 1, true},         {0, 2, false},
-        {-5, 10, true},       {-5, 11, true},       {-5, 9, false},       {12345, -24690, true},
-        {1073741824, INT32_MIN, false}, {-1073741824, INT32_MIN, true},
+        {1000, -2000, true},
+        {1000, -2001, true},
+        {1000, -1999, false},
+        {1000, 2000, false},
+        {0, 0, true},
+        {0, -1, true},
+        {0, 1, true},
+        {0, 2, false},
+        {-5, 10, true},
+        {-5, 11, true},
+        {-5, 9, false},
+        {12345, -24690, true},
+        {1073741824, INT32_MIN, false},
+        {-1073741824, INT32_MIN, true},
         {INT32_MAX, INT32_MIN, false},
     };
     for (const auto& c : cases) {
@@ -131,8 +153,8 @@ struct TItemsCase {
 
 TEST(SelectorItemLists, FollowTheirRules) {
     const TItemsCase cases[] = {
-        {seReleaseVendor, 99, "1", "2", "99"}, {seReleaseMajor, 100, "00", "01", "99"},
-        {seReleaseMinor, 10, "0", "1", "9"},   {seBetaMajor, 10, "0", "1", "9"},
+        {seReleaseVendor, 99, "1", "2", "99"},   {seReleaseMajor, 100, "00", "01", "99"},
+        {seReleaseMinor, 10, "0", "1", "9"},     {seBetaMajor, 10, "0", "1", "9"},
         {seBetaMinor, 100, "00b", "01b", "99b"},
     };
     for (const auto& c : cases) {
@@ -157,10 +179,16 @@ TEST(SelectorItemLists, IndexOutsideTheListShowsNothing) {
 
 TEST(VersionTexts, ReadAsTheLabelShowsThem) {
     const std::pair<int32_t, const char*> cases[] = {
-        {12345, "Ver: 12.34.5"}, {1000, "Ver: 1.00.0"}, {99999, "Ver: 99.99.9"},
-        {307, "Ver: 3.07b"},     {0, "Ver: 0.00b"},     {999, "Ver: 9.99b"},
+        {12345, "Ver: 12.34.5"},
+        {1000, "Ver: 1.00.0"},
+        {99999, "Ver: 99.99.9"},
+        {307, "Ver: 3.07b"},
+        {0, "Ver: 0.00b"},
+        {999, "Ver: 9.99b"},
         // Positions outside a list contribute nothing, while the full stops stay.
-        {100000, "Ver: .00.0"},  {-4, "Ver: 0."},        {-150, "Ver: ."},
+        {100000, "Ver: .00.0"},
+        {-4, "Ver: 0."},
+        {-150, "Ver: ."},
     };
     for (const auto& [version, text] : cases) {
         EXPECT_EQ(VersionText(version), text) << version;
