@@ -33,7 +33,12 @@ int main() {
 
 #else
 
+#include <csignal>
+
 int main(int argc, char** argv) {
+    // Under a file size limit (a shell's `ulimit -f`) a write past it would otherwise kill the
+    // tool without a word; ignored, the write fails with EFBIG and is reported like any other.
+    std::signal(SIGXFSZ, SIG_IGN);
     return RunStampTool({argv + 1, argv + argc});
 }
 

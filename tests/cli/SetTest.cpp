@@ -308,19 +308,25 @@ TEST_F(SetTest, WriteOnlyFileIsLeftAlone) {
     EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
 }
 
-// Below the version field's offset the file size limit makes the write fail with EFBIG.
+// Below the version field's offset the file size limit makes the write fail with EFBIG. A shell's
+// `ulimit -f` leaves the signal that comes with it at its default, which would kill the tool
+// without a word; the tool reports the failed write either way.
 TEST_F(SetTest, FailingWriteIsReportedAsAFailure) {
-    const fs::path file = Client();
-    const TBytes before = ReadAllBytes(file);
-    const TToolRun run = RunTool({"set", "12.34.5", file.string()}, [] {
-        const rlimit limit{1024 * 1024, 1024 * 1024};
-        return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    });
-    EXPECT_EQ(run.ExitStatus, 3);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
-                           ": Could not write Version to file. (File too large)\n");
-    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+    for (const bool callerIgnoresSignal : {true, false}) {
+        SCOPED_TRACE(callerIgnoresSignal ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
+        const fs::path file = Client();
+        const TBytes before = ReadAllBytes(file);
+        const TToolRun run = RunTool({"set", "12.34.5", file.string()}, [callerIgnoresSignal] {
+            const rlimit limit{1024 * 1024, 1024 * 1024};
+            const auto disposition = callerIgnoresSignal ? SIG_IGN : SIG_DFL;
+            return signal(SIGXFSZ, disposition) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        });
+        EXPECT_EQ(run.ExitStatus, 3);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
+                               ": Could not write Version to file. (File too large)\n");
+        EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+    }
 }
 
 } // namespace
