@@ -1,5 +1,6 @@
 #include "StampReport.h"
 
+#include "StampMessages.h"
 #include "Utf8Win32.h"
 
 #include <nlohmann/json.hpp>
@@ -35,6 +36,12 @@ const char* OutcomeName(TStampAccessResult result) {
         return "check-not-found";
     case saWriteFailed:
         return "write-failed";
+    case saCheckWriteFailed:
+        return "check-write-failed";
+    case saStampHalfWritten:
+        return "stamp-half-written";
+    case saFlushFailed:
+        return "flush-failed";
     }
     return "unknown";
 }

@@ -5,6 +5,7 @@
 #include "FileNameEdit.h"
 #include "MessageBox.h"
 #include "StampFile.h"
+#include "StampMessages.h"
 #include "VersionStamp.h"
 
 #include <QComboBox>

@@ -1,20 +1,19 @@
 #include "StampFile.h"
 
 #include "RawFile.h"
+#include "StampError.h"
+#include "TerminationHold.h"
 
-#include <array>
+#include <chrono>
+#include <thread>
 
 namespace {
 
-using TFieldBytes = std::array<unsigned char, StampFieldSize>;
+// How long a writer waits for another one to finish with the same file before it gives up.
+constexpr auto LockWaitLimit = std::chrono::seconds(5);
+constexpr auto LockRetryInterval = std::chrono::milliseconds(20);
 
-TFieldBytes EncodeLittleEndian(int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
-}
-
-int32_t DecodeLittleEndian(const TFieldBytes& bytes) {
+int32_t StampFieldValue(const TStampFieldBytes& bytes) {
     const uint32_t bits = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
                           uint32_t{bytes[3]} << 24;
     return static_cast<int32_t>(bits);
@@ -26,33 +25,115 @@ bool HoldsField(const TRawFile& file, int64_t offset) {
 
 // Reads one field; fewer than four bytes count as a field that is not there.
 bool ReadField(TRawFile& file, int64_t offset, int32_t& value, std::error_code& reason) {
-    TFieldBytes bytes{};
+    TStampFieldBytes bytes{};
     if (!HoldsField(file, offset) ||
         file.ReadAt(offset, bytes.data(), bytes.size(), reason) != bytes.size()) {
         return false;
     }
-    value = DecodeLittleEndian(bytes);
+    value = StampFieldValue(bytes);
     return true;
+}
+
+std::error_code WriteField(TRawFile& file, int64_t offset, int32_t value) {
+    const TStampFieldBytes bytes = StampFieldBytes(value);
+    return file.WriteAt(offset, bytes.data(), bytes.size());
 }
 
 TStampOutcome Failure(TStampAccessResult result, std::error_code reason = {}) {
     return {result, reason};
 }
 
+TStampOutcome ReadFields(TRawFile& file, TVersionStamp& stamp) {
+    std::error_code reason;
+    if (!ReadField(file, VersionFieldOffset, stamp.Version, reason)) {
+        return Failure(saVersionNotFound, reason);
+    }
+    if (!ReadField(file, CheckFieldOffset, stamp.Check, reason)) {
+        return Failure(saCheckNotFound, reason);
+    }
+    return {};
+}
+
+// Waits for another writer of this program to finish with the file, but not for ever.
+std::error_code LockAgainstOtherWriters(TRawFile& file) {
+    const auto deadline = std::chrono::steady_clock::now() + LockWaitLimit;
+    for (;;) {
+        const std::error_code error = file.TryLock();
+        if (error != std::errc::resource_unavailable_try_again) {
+            return error;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return make_error_code(TStampError::FileLocked);
+        }
+        std::this_thread::sleep_for(LockRetryInterval);
+    }
+}
+
+// Opens the file for writing and takes the writer lock; the size is the one under the lock.
+std::error_code OpenLocked(const std::filesystem::path& path, TRawFile& file) {
+    std::error_code error = file.Open(path, TRawFile::fmReadWrite);
+    if (!error) {
+        error = LockAgainstOtherWriters(file);
+    }
+    if (!error) {
+        error = file.UpdateSize();
+    }
+    return error;
+}
+
+// Storage for both fields before either is written, so a full disk fails the write while the
+// file is still untouched (a sparse client may hold either field in a hole).
+std::error_code ReserveFields(TRawFile& file) {
+    std::error_code error = file.Reserve(VersionFieldOffset, StampFieldSize);
+    if (!error) {
+        error = file.Reserve(CheckFieldOffset, StampFieldSize);
+    }
+    return error;
+}
+
+// The check could not be written after the version was: the version's old bytes go back.
+TStampOutcome PutVersionBack(TRawFile& file, int32_t oldVersion, std::error_code checkReason) {
+    if (WriteField(file, VersionFieldOffset, oldVersion) || file.Flush()) {
+        return Failure(saStampHalfWritten, checkReason);
+    }
+    return Failure(saCheckWriteFailed, checkReason);
+}
+
+// The version first, then the check, then the flush; termination signals wait until the end.
+TStampOutcome WriteFields(TRawFile& file, const TVersionStamp& previous,
+                          const TVersionStamp& next) {
+    if (const std::error_code reason = ReserveFields(file)) {
+        return Failure(saWriteFailed, reason);
+    }
+    const TTerminationHold hold;
+    if (const std::error_code reason = WriteField(file, VersionFieldOffset, next.Version)) {
+        return Failure(saWriteFailed, reason);
+    }
+    if (const std::error_code reason = WriteField(file, CheckFieldOffset, next.Check)) {
+        return PutVersionBack(file, previous.Version, reason);
+    }
+    if (const std::error_code reason = file.Flush()) {
+        return Failure(saFlushFailed, reason);
+    }
+    return {};
+}
+
 } // namespace
+
+TStampFieldBytes StampFieldBytes(int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+}
 
 TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp) {
     TRawFile file;
     if (const std::error_code reason = file.Open(path, TRawFile::fmRead)) {
         return Failure(saOpenFailed, reason);
     }
-    std::error_code reason;
     TVersionStamp read;
-    if (!ReadField(file, VersionFieldOffset, read.Version, reason)) {
-        return Failure(saVersionNotFound, reason);
-    }
-    if (!ReadField(file, CheckFieldOffset, read.Check, reason)) {
-        return Failure(saCheckNotFound, reason);
+    if (const TStampOutcome outcome = ReadFields(file, read); outcome.Result != saOk) {
+        return outcome;
     }
     // Closing a file that was only read cannot lose data, so its outcome is not reported.
     file.Close();
@@ -60,91 +141,36 @@ TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp)
     return {};
 }
 
-TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp& stamp) {
+bool TStampReplacement::Attempted() const {
+    return Previous.has_value() && !Refused;
+}
+
+TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersionStamp& next,
+                               const TReplaceFilter& mayReplace) {
+    TStampReplacement replacement;
     TRawFile file;
-    if (const std::error_code reason = file.Open(path, TRawFile::fmReadWrite)) {
-        return Failure(saOpenFailed, reason);
+    if (const std::error_code reason = OpenLocked(path, file)) {
+        replacement.Outcome = Failure(saOpenFailed, reason);
+        return replacement;
     }
-    if (!HoldsField(file, VersionFieldOffset)) {
-        return Failure(saVersionNotFound);
+    TVersionStamp previous;
+    replacement.Outcome = ReadFields(file, previous);
+    if (replacement.Outcome.Result != saOk) {
+        return replacement;
     }
-    const TFieldBytes version = EncodeLittleEndian(stamp.Version);
-    if (const std::error_code reason =
-            file.WriteAt(VersionFieldOffset, version.data(), version.size())) {
-        return Failure(saWriteFailed, reason);
+    replacement.Previous = previous;
+    if (mayReplace && !mayReplace(previous)) {
+        replacement.Refused = true;
+        return replacement;
     }
-    if (!HoldsField(file, CheckFieldOffset)) {
-        return Failure(saCheckNotFound);
+    replacement.Outcome = WriteFields(file, previous, next);
+    // Closing can report a failed write-back that the flush did not (on network file systems).
+    if (const std::error_code reason = file.Close(); reason && replacement.Outcome.Result == saOk) {
+        replacement.Outcome = Failure(saFlushFailed, reason);
     }
-    const TFieldBytes check = EncodeLittleEndian(stamp.Check);
-    if (const std::error_code reason = file.WriteAt(CheckFieldOffset, check.data(), check.size())) {
-        return Failure(saWriteFailed, reason);
-    }
-    if (const std::error_code reason = file.Flush()) {
-        return Failure(saWriteFailed, reason);
-    }
-    if (const std::error_code reason = file.Close()) {
-        return Failure(saWriteFailed, reason);
-    }
-    return {};
+    return replacement;
 }
 
-TStampMessage StampMessageFor(TStampOccasion occasion) {
-    switch (occasion) {
-    case soOpenFailed:
-        return {"Could not open game.exe file.", "Failed"};
-    case soVersionNotFound:
-        return {"Could not locate Version in file.", "Failed"};
-    case soCheckNotFound:
-        return {"Could not locate Checksum in file.", "Failed"};
-    case soWriteDone:
-        return {"File Version update success.", "Complete"};
-    case soReadMatches:
-        return {"File version looks okay.", "File OK"};
-    case soReadMismatch:
-        return {"File Version does not seem/ncompatible with this tool.", "File OK"};
-    case soWriteFailed:
-        return {"Could not write Version to file.", "Failed"};
-    }
-    return {"", ""};
-}
-
-TStampOccasion FailureOccasionOf(TStampAccessResult result) {
-    switch (result) {
-    case saVersionNotFound:
-        return soVersionNotFound;
-    case saCheckNotFound:
-        return soCheckNotFound;
-    case saWriteFailed:
-        return soWriteFailed;
-    case saOk:
-    case saOpenFailed:
-        break;
-    }
-    return soOpenFailed;
-}
-
-namespace {
-
-class TStampErrorCategory : public std::error_category {
-public:
-    const char* name() const noexcept override { return "stamp"; }
-    std::string message(int code) const override {
-        switch (static_cast<TStampError>(code)) {
-        case TStampError::NotRegularFile:
-            return "Not a regular file";
-        }
-        return "Unknown error";
-    }
-};
-
-} // namespace
-
-const std::error_category& StampErrorCategory() {
-    static const TStampErrorCategory category;
-    return category;
-}
-
-std::error_code make_error_code(TStampError error) {
-    return {static_cast<int>(error), StampErrorCategory()};
+TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp& stamp) {
+    return ReplaceStamp(path, stamp, {}).Outcome;
 }

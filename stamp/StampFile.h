@@ -4,8 +4,11 @@
 
 #include "VersionStamp.h"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <system_error>
 
 // Absolute byte positions of the two little-endian fields; they fit one build of the client.
@@ -14,14 +17,28 @@ constexpr int64_t VersionFieldOffset = 3143400;
 constexpr int64_t CheckFieldOffset = 1414493;
 constexpr int64_t StampFieldSize = 4;
 
+using TStampFieldBytes = std::array<unsigned char, StampFieldSize>;
+
+// A field's value as the writer puts it into the file: four bytes, low byte first.
+TStampFieldBytes StampFieldBytes(int32_t value);
+
 enum TStampAccessResult {
     saOk,
     saOpenFailed,
     saVersionNotFound,
     saCheckNotFound,
-    // A write, flush or close failed after the version field was located: the file may hold
-    // part of the new stamp, and this must never pass for success.
+    // Nothing of the new stamp reached the file: the room for the fields could not be made, or
+    // the version field (written first) could not be written.
     saWriteFailed,
+    // The version was written, the check was not, and the version's old bytes were put back:
+    // the file holds its old stamp.
+    saCheckWriteFailed,
+    // As above, but putting the old version back failed too: the file holds the new version
+    // and the old check.
+    saStampHalfWritten,
+    // Both fields were written, but forcing them to storage (or closing) failed: what the
+    // storage holds is not known.
+    saFlushFailed,
 };
 
 // What an operation gives: the result, and the operating system's reason where there is one.
@@ -31,31 +48,22 @@ struct TStampOutcome {
 };
 
 TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp);
+
+// Reads the file's stamp and, unless `mayReplace` refuses it, writes `next` through the same open
+// descriptor, holding an advisory lock from the read to the flush. Nothing is written after a
+// failed read or a refusal. A second writer waits a few seconds for the lock, then fails to
+// open the file (TStampError::FileLocked). Room for both fields is made before either is
+// written, termination signals wait until the stamp is whole, and a failed check write puts the
+// old version back.
+using TReplaceFilter = std::function<bool(const TVersionStamp& previous)>;
+struct TStampReplacement {
+    TStampOutcome Outcome;                 // the read's failure, or the write's outcome
+    std::optional<TVersionStamp> Previous; // the stamp read before writing, when it was read
+    bool Refused = false;                  // mayReplace said no: nothing was written
+    bool Attempted() const;                // a write was made (successful or not)
+};
+TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersionStamp& next,
+                               const TReplaceFilter& mayReplace);
+
+// ReplaceStamp with no filter: whatever stamp the file holds is replaced.
 TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp& stamp);
-
-enum TStampOccasion {
-    soOpenFailed,
-    soVersionNotFound,
-    soCheckNotFound,
-    soWriteDone,
-    soReadMatches,
-    soReadMismatch,
-    soWriteFailed,
-};
-
-struct TStampMessage {
-    const char* Text;
-    const char* Caption;
-};
-
-TStampMessage StampMessageFor(TStampOccasion occasion);
-// The occasion that reports a failed read or write. saOk has no failure occasion: the caller
-// picks soWriteDone, soReadMatches or soReadMismatch for it.
-TStampOccasion FailureOccasionOf(TStampAccessResult result);
-
-// The error category of reasons that are this program's own rather than the system's.
-enum class TStampError { NotRegularFile = 1 };
-const std::error_category& StampErrorCategory();
-std::error_code make_error_code(TStampError error);
-
-template <> struct std::is_error_code_enum<TStampError> : std::true_type {};

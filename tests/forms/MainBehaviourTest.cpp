@@ -11,6 +11,7 @@
 #include "FileDialog.h"
 #include "MessageBox.h"
 #include "StampFile.h"
+#include "StampMessages.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -2,6 +2,7 @@
 // What the stamp file tests of every platform share: a fresh folder for each test, and the
 // check that a path cannot be opened.
 
+#include "StampError.h"
 #include "StampFile.h"
 
 #include "TestFiles.h"

@@ -1,4 +1,5 @@
 #include "StampFileFixture.h"
+#include "StampMessages.h"
 
 #include <tuple>
 
@@ -101,6 +102,18 @@ TEST(StampMessages, TextsAndCaptionsOfEveryOccasion) {
         {soReadMatches, "File version looks okay.", "File OK"},
         {soReadMismatch, "File Version does not seem/ncompatible with this tool.", "File OK"},
         {soWriteFailed, "Could not write Version to file.", "Failed"},
+        {soCheckWriteFailed,
+         "Could not write Checksum to file. The old Version was put back, so the file is "
+         "unchanged.",
+         "Failed"},
+        {soStampHalfWritten,
+         "Could not write Checksum to file, nor put the old Version back. The stamp is now "
+         "half-written and the file inconsistent.",
+         "Failed"},
+        {soFlushFailed,
+         "The new stamp was written but could not be saved to disk. The file may be "
+         "inconsistent.",
+         "Failed"},
     };
     for (const auto& [occasion, text, caption] : cases) {
         EXPECT_STREQ(StampMessageFor(occasion).Text, text);
@@ -113,6 +126,25 @@ TEST(StampMessages, EachFailureMapsToTheOccasionOfTheSameName) {
     EXPECT_EQ(FailureOccasionOf(saVersionNotFound), soVersionNotFound);
     EXPECT_EQ(FailureOccasionOf(saCheckNotFound), soCheckNotFound);
     EXPECT_EQ(FailureOccasionOf(saWriteFailed), soWriteFailed);
+    EXPECT_EQ(FailureOccasionOf(saCheckWriteFailed), soCheckWriteFailed);
+    EXPECT_EQ(FailureOccasionOf(saStampHalfWritten), soStampHalfWritten);
+    EXPECT_EQ(FailureOccasionOf(saFlushFailed), soFlushFailed);
+}
+
+// A success has no failure occasion to give, whatever its reason holds.
+TEST(StampMessages, OnlyAFailedOutcomeHasAFailureOccasion) {
+    const std::error_code reason = std::make_error_code(std::errc::io_error);
+    EXPECT_EQ(FailureOccasionOf(TStampOutcome{}), std::nullopt);
+    EXPECT_EQ(FailureOccasionOf(TStampOutcome{saOk, reason}), std::nullopt);
+    EXPECT_EQ(FailureOccasionOf(TStampOutcome{saStampHalfWritten, reason}), soStampHalfWritten);
+    EXPECT_EQ(FailureOccasionOf(TStampOutcome{saOpenFailed, {}}), soOpenFailed);
+}
+
+TEST(StampFieldBytes, LowByteFirstAsTheFileHoldsThem) {
+    EXPECT_EQ(StampFieldBytes(12345), (TStampFieldBytes{0x39, 0x30, 0x00, 0x00}));
+    EXPECT_EQ(StampFieldBytes(-24690), (TStampFieldBytes{0x8E, 0x9F, 0xFF, 0xFF}));
+    EXPECT_EQ(StampFieldBytes(0x0D0A1A00), (TStampFieldBytes{0x00, 0x1A, 0x0A, 0x0D}));
+    EXPECT_EQ(StampFieldBytes(INT32_MIN), (TStampFieldBytes{0x00, 0x00, 0x00, 0x80}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "RawFile.h"
 
-#include "StampFile.h"
+#include "StampError.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -42,12 +42,60 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
         error = LastError();
     } else if (!S_ISREG(info.st_mode)) {
         error = make_error_code(TStampError::NotRegularFile);
+    } else if (mode == fmReadWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        // Root may open such a file for writing; its mode still says nobody is to write it.
+        error = make_error_code(TStampError::ReadOnlyFile);
     }
     if (error) {
         Close();
         return error;
     }
     FSize = info.st_size;
+    return {};
+}
+
+std::error_code TRawFile::UpdateSize() {
+    struct stat info {};
+    if (::fstat(FDescriptor, &info) != 0) {
+        return LastError();
+    }
+    FSize = info.st_size;
+    return {};
+}
+
+std::error_code TRawFile::TryLock() {
+    // An open-file-description lock over the whole file: it belongs to this open file, not to
+    // the process, so it neither mixes with locks the process holds elsewhere nor lingers.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    while (::fcntl(FDescriptor, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EAGAIN || errno == EACCES) {
+            return std::make_error_code(std::errc::resource_unavailable_try_again);
+        }
+        if (errno != EINTR) {
+            return LastError();
+        }
+    }
+    return {};
+}
+
+std::error_code TRawFile::Reserve(int64_t offset, int64_t count) {
+#ifdef __linux__
+    while (::fallocate(FDescriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                       static_cast<off_t>(count)) != 0) {
+        // A file system that cannot allocate ahead gets the write unprepared.
+        if (errno == EOPNOTSUPP || errno == ENOSYS) {
+            return {};
+        }
+        if (errno != EINTR) {
+            return LastError();
+        }
+    }
+#else
+    (void)offset;
+    (void)count;
+#endif
     return {};
 }
 

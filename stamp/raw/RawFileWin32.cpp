@@ -1,8 +1,10 @@
 #include "RawFile.h"
 
-#include "StampFile.h"
+#include "StampError.h"
 
 #include <windows.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -15,6 +17,33 @@ OVERLAPPED AtOffset(int64_t offset) {
     position.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xFFFFFFFFu);
     position.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
     return position;
+}
+
+// Where the writer lock lies: a byte no file reaches.
+constexpr int64_t WriterLockOffset = INT64_MAX - 1;
+
+int64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return static_cast<int64_t>(uint64_t{information.nFileSizeHigh} << 32 |
+                                information.nFileSizeLow);
+}
+
+// Why CreateFileW refused: a folder and a read-only file are told as such, as on POSIX.
+std::error_code OpenFailure(const std::filesystem::path& path, TRawFile::TMode mode) {
+    const std::error_code error = LastError();
+    if (error.value() != ERROR_ACCESS_DENIED) {
+        return error;
+    }
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::make_error_code(std::errc::is_a_directory);
+    }
+    if (mode == TRawFile::fmReadWrite && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return make_error_code(TStampError::ReadOnlyFile);
+    }
+    return error;
 }
 
 // Each call moves at most this many bytes; the stamp fields are far smaller.
@@ -35,7 +64,7 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
     HANDLE handle = ::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return LastError();
+        return OpenFailure(path, mode);
     }
     FHandle = handle;
     // Pipes and character devices (CON, NUL, COM1) are not client files.
@@ -53,10 +82,40 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
     // not, as root may write any file; the attribute is honoured here all the same.
     if (mode == fmReadWrite && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
         Close();
-        return {ERROR_ACCESS_DENIED, std::system_category()};
+        return make_error_code(TStampError::ReadOnlyFile);
     }
-    FSize =
-        static_cast<int64_t>(uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow);
+    FSize = SizeOf(information);
+    return {};
+}
+
+std::error_code TRawFile::UpdateSize() {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!::GetFileInformationByHandle(FHandle, &information)) {
+        return LastError();
+    }
+    FSize = SizeOf(information);
+    return {};
+}
+
+std::error_code TRawFile::TryLock() {
+    // Windows locks are mandatory for the bytes they cover, so the lock covers one byte far past
+    // the end of any client: other programs still read and write the whole file, and only the
+    // writers that ask for this lock wait for each other.
+    OVERLAPPED position = AtOffset(WriterLockOffset);
+    if (!::LockFileEx(FHandle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                      &position)) {
+        if (::GetLastError() == ERROR_LOCK_VIOLATION) {
+            return std::make_error_code(std::errc::resource_unavailable_try_again);
+        }
+        return LastError();
+    }
+    FLocked = true;
+    return {};
+}
+
+// Windows allocates a file's clusters as it grows, unless the file is sparse, which clients
+// are not: there is nothing to reserve.
+std::error_code TRawFile::Reserve(int64_t, int64_t) {
     return {};
 }
 
@@ -110,6 +169,11 @@ std::error_code TRawFile::Close() {
     }
     HANDLE handle = FHandle;
     FHandle = nullptr;
+    if (FLocked) {
+        FLocked = false;
+        OVERLAPPED position = AtOffset(WriterLockOffset);
+        ::UnlockFileEx(handle, 0, 1, 0, &position);
+    }
     if (!::CloseHandle(handle)) {
         return LastError();
     }

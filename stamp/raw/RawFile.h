@@ -17,9 +17,20 @@ public:
     ~TRawFile();
 
     // Opens an existing regular file without creating, truncating or locking it. Anything else
-    // (a directory, FIFO, socket or device) is refused without waiting on it.
+    // (a directory, FIFO, socket or device) is refused without waiting on it, and so is writing
+    // a file whose mode or attribute says it is read-only, whatever the user's privileges.
     std::error_code Open(const std::filesystem::path& path, TMode mode);
+    // The size as found at the last Open or UpdateSize.
     int64_t Size() const { return FSize; }
+    std::error_code UpdateSize();
+    // Takes this program's advisory writer lock on the file (opened for writing) unless another
+    // open file holds it: then gives std::errc::resource_unavailable_try_again at once. The lock
+    // goes with Close.
+    std::error_code TryLock();
+    // Makes sure storage is allocated for the bytes at offset, so a later write there cannot
+    // fail for want of room; the file's length is kept. Where the system offers no such thing,
+    // nothing is done.
+    std::error_code Reserve(int64_t offset, int64_t count);
     // Reads up to count bytes at offset; gives how many arrived.
     size_t ReadAt(int64_t offset, void* buffer, size_t count, std::error_code& error);
     std::error_code WriteAt(int64_t offset, const void* buffer, size_t count);
@@ -30,6 +41,7 @@ public:
 private:
 #ifdef _WIN32
     void* FHandle = nullptr;
+    bool FLocked = false;
 #else
     int FDescriptor = -1;
 #endif

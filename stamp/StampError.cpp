@@ -1,0 +1,32 @@
+#include "StampError.h"
+
+#include <string>
+
+namespace {
+
+class TStampErrorCategory : public std::error_category {
+public:
+    const char* name() const noexcept override { return "stamp"; }
+    std::string message(int code) const override {
+        switch (static_cast<TStampError>(code)) {
+        case TStampError::NotRegularFile:
+            return "Not a regular file";
+        case TStampError::ReadOnlyFile:
+            return "The file is read-only";
+        case TStampError::FileLocked:
+            return "Another program is writing the file";
+        }
+        return "Unknown error";
+    }
+};
+
+} // namespace
+
+const std::error_category& StampErrorCategory() {
+    static const TStampErrorCategory category;
+    return category;
+}
+
+std::error_code make_error_code(TStampError error) {
+    return {static_cast<int>(error), StampErrorCategory()};
+}
