@@ -9,48 +9,81 @@
 namespace {
 
 // Show reads the stamp once; nothing else touches the file.
-TFileReport Show(const std::filesystem::path& path) {
+TFileReport Show(const std::filesystem::path& path, const TStampRequest& request) {
     TFileReport report;
     report.Path = path;
+    report.Expected = request.Expected;
     report.Read = ReadStamp(path, report.Old);
     return report;
 }
 
-// Set reads the old stamp once, for the report, and writes the new one once. A file whose stamp
-// cannot be read is not written: whatever stops the read (no such file, no read access, not a
-// regular file, too short) stops a write that opens the file for reading and writing as well.
+// A stamp that does not add up belongs to another kind of file or a damaged one, and a glob such
+// as *.exe in a client folder easily takes in other programs: it is overwritten only on request.
+bool MayOverwrite(const TVersionStamp& previous, const TStampRequest& request) {
+    return request.Force || StampMatches(previous);
+}
+
+// A dry run reads the stamp and judges it as the write would, and writes nothing.
+TFileReport PlanSet(TFileReport report, const std::filesystem::path& path,
+                    const TStampRequest& request) {
+    report.Read = ReadStamp(path, report.Old);
+    report.LeftAlone = report.Read.Result == saOk && !MayOverwrite(report.Old, request);
+    return report;
+}
+
+// Set reads the old stamp and writes the new one through one open descriptor, under the file's
+// lock: the stamp reported as found is the one that was replaced. A file whose stamp cannot be
+// read is not written.
 TFileReport Set(const std::filesystem::path& path, const TStampRequest& request) {
     TFileReport report;
     report.Command = cmSet;
     report.Path = path;
     report.New = {request.Version, CheckValueOf(request.Version)};
     report.DryRun = request.DryRun;
-    report.Read = ReadStamp(path, report.Old);
-    if (!request.DryRun && report.Read.Result == saOk) {
-        report.Write = WriteStamp(path, report.New);
+    if (request.DryRun) {
+        return PlanSet(std::move(report), path, request);
+    }
+    const TStampReplacement replacement =
+        ReplaceStamp(path, report.New, [&request](const TVersionStamp& previous) {
+            return MayOverwrite(previous, request);
+        });
+    report.Read = replacement.Previous ? TStampOutcome{} : replacement.Outcome;
+    report.Old = replacement.Previous.value_or(TVersionStamp{});
+    report.LeftAlone = replacement.Refused;
+    if (replacement.Attempted()) {
+        report.Write = replacement.Outcome;
     }
     return report;
 }
 
+// Show judges the stamp it found (and, with --expect, its version); set judges none, as it leaves
+// a consistent stamp behind or, guarded, the old one untouched.
+bool Disappoints(const TFileReport& report) {
+    if (report.Command == cmSet) {
+        return report.LeftAlone;
+    }
+    return !StampMatches(report.Old) || (report.Expected && !HoldsExpected(report));
+}
+
+bool Failed(const TFileReport& report) {
+    return FinalOutcome(report).Result != saOk;
+}
+
 TExitStatus ExitStatusOf(const TFileReport& report) {
-    if (FinalOutcome(report).Result != saOk) {
+    if (Failed(report)) {
         return esFailed;
     }
-    // Set leaves a consistent stamp behind; only show judges the one it found.
-    if (report.Command == cmShow && !StampMatches(report.Old)) {
-        return esInconsistent;
-    }
-    return esOk;
+    return Disappoints(report) ? esInconsistent : esOk;
 }
 
 void Tell(const TFileReport& report, bool json) {
-    const bool failed = FinalOutcome(report).Result != saOk;
-    if (failed) {
+    const bool notDone = Failed(report) || report.LeftAlone;
+    if (notDone) {
         std::cerr << FailureText(report) << '\n' << std::flush;
     }
     if (json) {
         std::cout << ReportJson(report) << '\n';
-    } else if (!failed) {
+    } else if (!notDone) {
         std::cout << ReportText(report) << '\n';
     }
 }
@@ -58,26 +91,28 @@ void Tell(const TFileReport& report, bool json) {
 TExitStatus Run(const TStampRequest& request) {
     TExitStatus status = esOk;
     for (const std::filesystem::path& path : request.Files) {
-        const TFileReport report = request.Command == cmShow ? Show(path) : Set(path, request);
+        const TFileReport report =
+            request.Command == cmShow ? Show(path, request) : Set(path, request);
         Tell(report, request.Json);
         status = std::max(status, ExitStatusOf(report));
     }
     return status;
 }
 
+// A report, help or version that never reached its reader must not pass for success.
+TExitStatus StandardOutputStatus() {
+    std::cout.flush();
+    if (std::cout) {
+        return esOk;
+    }
+    std::cerr << ProgramName << ": could not write to standard output\n";
+    return esFailed;
+}
+
 } // namespace
 
 int RunStampTool(std::vector<std::string> arguments) {
     const TParsedCommandLine parsed = ParseCommandLine(std::move(arguments));
-    if (!parsed.Request) {
-        return parsed.ExitStatus;
-    }
-    TExitStatus status = Run(*parsed.Request);
-    // A report that never reached its reader must not pass for success.
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << ProgramName << ": could not write to standard output\n";
-        status = esFailed;
-    }
-    return status;
+    const TExitStatus status = parsed.Request ? Run(*parsed.Request) : parsed.ExitStatus;
+    return std::max(status, StandardOutputStatus());
 }

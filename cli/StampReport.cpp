@@ -1,5 +1,6 @@
 #include "StampReport.h"
 
+#include "LineSafeName.h"
 #include "StampMessages.h"
 #include "Utf8Win32.h"
 
@@ -18,6 +19,11 @@ std::string PathText(const std::filesystem::path& path) {
 #else
     return path.native();
 #endif
+}
+
+// The path as a text line shows it: a control character in it can never start another line.
+std::string PathInLine(const std::filesystem::path& path) {
+    return LineSafeName(PathText(path));
 }
 
 const char* KindName(int32_t version) {
@@ -46,21 +52,25 @@ const char* OutcomeName(TStampAccessResult result) {
     return "unknown";
 }
 
-// The system's own text for a failure, then the operating system's reason where there is one.
-std::string FailureMessage(const TStampOutcome& outcome) {
-    std::string message = StampMessageFor(FailureOccasionOf(outcome.Result)).Text;
+// The core's message for a failure, the text the window shows for it, then the operating system's
+// reason where there is one; nothing for a success.
+std::optional<std::string> FailureMessage(const TStampOutcome& outcome) {
+    const std::optional<TStampOccasion> occasion = FailureOccasionOf(outcome);
+    if (!occasion) {
+        return std::nullopt;
+    }
+    std::string message = StampMessageFor(*occasion).Text;
     if (outcome.Reason) {
         message += " (" + outcome.Reason.message() + ")";
     }
     return message;
 }
 
-// The four bytes of a field as they lie in the file, low byte first: "39 30 00 00".
+// The four bytes of a field as the writer puts them into the file: "39 30 00 00".
 std::string FieldBytesText(int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
+    const TStampFieldBytes bytes = StampFieldBytes(value);
     char text[12];
-    std::snprintf(text, sizeof text, "%02X %02X %02X %02X", bits & 0xFFu, bits >> 8 & 0xFFu,
-                  bits >> 16 & 0xFFu, bits >> 24 & 0xFFu);
+    std::snprintf(text, sizeof text, "%02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3]);
     return text;
 }
 
@@ -72,6 +82,20 @@ std::string StampText(const TVersionStamp& stamp) {
 
 std::string VerdictText(const TVersionStamp& stamp) {
     return StampMatches(stamp) ? "consistent" : "inconsistent";
+}
+
+// "; holds the expected Ver: 12.34.5" after show --expect, nothing otherwise.
+std::string ExpectationText(const TFileReport& report) {
+    if (!report.Expected) {
+        return "";
+    }
+    return (HoldsExpected(report) ? "; holds the expected " : "; not the expected ") +
+           VersionText(*report.Expected);
+}
+
+std::string LeftAloneText(const TFileReport& report) {
+    return std::string(StampMessageFor(soReadMismatch).Text) + " Left alone: it holds " +
+           StampText(report.Old) + "; --force overwrites it";
 }
 
 std::string PlannedWriteText(const TVersionStamp& stamp) {
@@ -108,16 +132,26 @@ void AddNoStamp(TJson& object) {
 TJson ReadJson(const TFileReport& report) {
     TJson object;
     object["outcome"] = OutcomeName(report.Read.Result);
-    if (report.Read.Result == saOk) {
+    if (const std::optional<std::string> failure = FailureMessage(report.Read)) {
+        AddNoStamp(object);
+        object["message"] = *failure;
+    } else {
         AddStamp(object, report.Old);
         const TStampOccasion verdict = StampMatches(report.Old) ? soReadMatches : soReadMismatch;
         object["message"] = StampMessageFor(verdict).Text;
-    } else {
-        AddNoStamp(object);
-        object["message"] = FailureMessage(report.Read);
     }
     object["reason"] = ReasonJson(report.Read);
     return object;
+}
+
+// show --expect: the version expected and whether the file holds it; null where it was not read.
+void AddExpectation(TJson& object, const TFileReport& report) {
+    if (!report.Expected) {
+        return;
+    }
+    object["expected"] = *report.Expected;
+    object["matches_expected"] =
+        report.Read.Result == saOk ? TJson(HoldsExpected(report)) : TJson(nullptr);
 }
 
 TJson FieldWriteJson(const char* field, int64_t offset, int32_t value) {
@@ -128,10 +162,12 @@ TJson FieldWriteJson(const char* field, int64_t offset, int32_t value) {
 TJson SetJson(const TFileReport& report) {
     const TStampOutcome& outcome = FinalOutcome(report);
     TJson object;
-    object["outcome"] = OutcomeName(outcome.Result);
+    object["outcome"] = report.LeftAlone ? "left-alone" : OutcomeName(outcome.Result);
     AddStamp(object, report.New);
-    if (outcome.Result != saOk) {
-        object["message"] = FailureMessage(outcome);
+    if (const std::optional<std::string> failure = FailureMessage(outcome)) {
+        object["message"] = *failure;
+    } else if (report.LeftAlone) {
+        object["message"] = StampMessageFor(soReadMismatch).Text;
     } else {
         object["message"] =
             report.DryRun ? TJson(nullptr) : TJson(StampMessageFor(soWriteDone).Text);
@@ -147,28 +183,36 @@ TJson SetJson(const TFileReport& report) {
 } // namespace
 
 const TStampOutcome& FinalOutcome(const TFileReport& report) {
-    const bool wrote = report.Command == cmSet && !report.DryRun && report.Read.Result == saOk;
-    return wrote ? report.Write : report.Read;
+    return report.Write ? *report.Write : report.Read;
+}
+
+bool HoldsExpected(const TFileReport& report) {
+    return report.Read.Result == saOk && report.Expected == report.Old.Version &&
+           StampMatches(report.Old);
 }
 
 std::string ReportText(const TFileReport& report) {
-    const std::string path = PathText(report.Path);
+    const std::string path = PathInLine(report.Path);
     if (report.Command == cmShow) {
-        return path + ": " + StampText(report.Old) + ", " + VerdictText(report.Old);
+        return path + ": " + StampText(report.Old) + ", " + VerdictText(report.Old) +
+               ExpectationText(report);
     }
     return path + ": was " + StampText(report.Old) + ", " + VerdictText(report.Old) + "; " +
            NewStampText(report);
 }
 
 std::string FailureText(const TFileReport& report) {
-    return std::string(ProgramName) + ": " + PathText(report.Path) + ": " +
-           FailureMessage(FinalOutcome(report));
+    const std::string message = report.LeftAlone
+                                    ? LeftAloneText(report)
+                                    : FailureMessage(FinalOutcome(report)).value_or("");
+    return std::string(ProgramName) + ": " + PathInLine(report.Path) + ": " + message;
 }
 
 std::string ReportJson(const TFileReport& report) {
     TJson object{{"path", PathText(report.Path)}};
     if (report.Command == cmShow) {
         object.update(ReadJson(report));
+        AddExpectation(object, report);
     } else {
         object.update(SetJson(report));
     }

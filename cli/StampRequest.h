@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 constexpr const char* ProgramName = "talmoor-stamp";
@@ -12,7 +13,7 @@ enum TCommand { cmShow, cmSet };
 // The exit statuses; with several files the highest one wins.
 enum TExitStatus {
     esOk = 0,
-    esInconsistent = 1,
+    esInconsistent = 1, // also: not the expected version, or a stamp set left alone
     esUsage = 2,
     esFailed = 3,
 };
@@ -20,7 +21,9 @@ enum TExitStatus {
 struct TStampRequest {
     TCommand Command = cmShow;
     bool Json = false;
-    bool DryRun = false;
-    int32_t Version = 0; // set only
+    bool DryRun = false;             // set only
+    bool Force = false;              // set only: overwrite a stamp that does not add up
+    int32_t Version = 0;             // set only
+    std::optional<int32_t> Expected; // show only: the version every file must hold
     std::vector<std::filesystem::path> Files;
 };

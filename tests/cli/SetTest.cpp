@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -96,15 +98,76 @@ TEST_F(SetTest, WrittenStampReadsBackConsistent) {
                             ": Ver: 12.34.5 (release), version 12345, check -24690, consistent\n");
 }
 
-TEST_F(SetTest, InconsistentOldStampIsReportedAndOverwritten) {
+TEST_F(SetTest, InconsistentOldStampIsOverwrittenWithForce) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {12345, 99});
-    const TToolRun run = RunTool({"set", "1.00.0", file.string()});
+    const TBytes expected = WithFieldBytes(
+        WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, LittleEndianBytes(1000)),
+        CheckFieldOffset, {0x30, 0xF8, 0xFF, 0xFF});
+    const TToolRun run = RunTool({"set", "--force", "1.00.0", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Out, file.string() +
                            ": was Ver: 12.34.5 (release), version 12345, check 99, inconsistent; "
                            "wrote Ver: 1.00.0 (release), version 1000, check -2000\n");
+    EXPECT_EQ(run.Err, "");
     EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset, 4), (TBytes{0x30, 0xF8, 0xFF, 0xFF}));
+    EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+}
+
+// A stamp whose check does not match its version is another kind of file or a damaged one:
+// without --force it is reported and left alone, also by a dry run, and the other files go on.
+TEST_F(SetTest, StampThatDoesNotAddUpIsLeftAlone) {
+    const std::vector<std::string> modes[] = {{}, {"--dry-run"}};
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(testing::PrintToString(mode));
+        const fs::path odd = Dir / "odd.exe";
+        MakeStampedFile(odd, {12345, 99});
+        const TBytes oddBefore = ReadAllBytes(odd);
+        const fs::path good = Client("good.exe");
+        std::vector<std::string> arguments{"set"};
+        arguments.insert(arguments.end(), mode.begin(), mode.end());
+        arguments.insert(arguments.end(), {"3.07b", odd.string(), good.string()});
+        const TToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.ExitStatus, 1);
+        EXPECT_EQ(run.Err, "talmoor-stamp: " + odd.string() +
+                               ": File Version does not seem/ncompatible with this tool. Left "
+                               "alone: it holds Ver: 12.34.5 (release), version 12345, check 99; "
+                               "--force overwrites it\n");
+        EXPECT_TRUE(run.Out.starts_with(good.string() + ": " + OldSummary + "; ")) << run.Out;
+        EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
+        EXPECT_EQ(DifferenceOf(oddBefore, ReadAllBytes(odd)), "");
+        const int32_t goodVersion = mode.empty() ? 307 : 1000;
+        EXPECT_EQ(ReadBytesAt(good, VersionFieldOffset, 4), LittleEndianBytes(goodVersion));
+    }
+}
+
+TEST_F(SetTest, JsonOfAStampLeftAlone) {
+    const fs::path odd = Dir / "odd.exe";
+    MakeStampedFile(odd, {12345, 99});
+    const TBytes before = ReadAllBytes(odd);
+    const TToolRun run = RunTool({"set", "--json", "1.00.0", odd.string()});
+    EXPECT_EQ(run.ExitStatus, 1);
+    const std::string mismatch = "File Version does not seem/ncompatible with this tool.";
+    const auto object = nlohmann::json::parse(run.Out);
+    EXPECT_EQ(object["outcome"], "left-alone");
+    EXPECT_EQ(object["message"], mismatch);
+    EXPECT_EQ(object["reason"], nullptr);
+    EXPECT_EQ(object["version"], 1000);
+    EXPECT_EQ(object["dry_run"], false);
+    EXPECT_EQ(object["old"], (nlohmann::json{
+                                 {"outcome", "ok"},
+                                 {"version", 12345},
+                                 {"check", 99},
+                                 {"consistent", false},
+                                 {"kind", "release"},
+                                 {"text", "Ver: 12.34.5"},
+                                 {"message", mismatch},
+                                 {"reason", nullptr},
+                             }));
+    EXPECT_TRUE(
+        run.Err.starts_with("talmoor-stamp: " + odd.string() + ": " + mismatch + " Left alone"))
+        << run.Err;
+    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(odd)), "");
 }
 
 TEST_F(SetTest, FileSizesAroundTheVersionField) {
@@ -118,7 +181,8 @@ TEST_F(SetTest, FileSizesAroundTheVersionField) {
                 WithFieldBytes(WithFieldBytes(expected, VersionFieldOffset, {0x39, 0x30, 0, 0}),
                                CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
         }
-        const TToolRun run = RunTool({"set", "12.34.5", file.string()});
+        // the pattern's stamp does not add up
+        const TToolRun run = RunTool({"set", "--force", "12.34.5", file.string()});
         EXPECT_EQ(run.ExitStatus, c.ExitStatus);
         if (c.ExitStatus == 3) {
             EXPECT_EQ(run.Out, "");
@@ -277,35 +341,87 @@ TEST_F(SetTest, JsonOfAFailedSet) {
               "talmoor-stamp: " + shorter.string() + ": Could not locate Version in file.\n");
 }
 
-TEST_F(SetTest, ReadOnlyFileCanBeShownButNotSetByAnUnprivilegedUser) {
-    const fs::path file = Client();
-    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const TBytes before = ReadAllBytes(file);
-    const fs::path tool = ToolCopy();
+struct TFileModeCase {
+    std::string Name;
+    fs::perms Mode;
+    bool AsRoot; // keep the privileges the test runs with, when that is root
+    int ShowStatus;
+    std::string ShowReason;
+    std::string SetReason;
+};
 
-    const TToolRun show = RunProgram(tool, {"show", file.string()}, DropPrivileges);
-    EXPECT_EQ(show.ExitStatus, 0) << show.Err;
-    const TToolRun set = RunProgram(tool, {"set", "12.34.5", file.string()}, DropPrivileges);
-    EXPECT_EQ(set.ExitStatus, 3);
-    EXPECT_EQ(set.Out, "");
-    EXPECT_EQ(set.Err, "talmoor-stamp: " + file.string() +
-                           ": Could not open game.exe file. (Permission denied)\n");
-    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+// A file may be shown when it can be read, and set only when it can be read and written; a file
+// whose mode lets nobody write is not written by root either.
+TEST_F(SetTest, FileModesDecideWhatMayBeDone) {
+    const fs::perms readOnly =
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms writeOnly =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const TFileModeCase cases[] = {
+        {"read-only, unprivileged", readOnly, false, 0, "", "Permission denied"},
+        {"read-only, as root", readOnly, true, 0, "", "The file is read-only"},
+        // its stamp cannot be read, so it is not written
+        {"write-only, unprivileged", writeOnly, false, 3, "Permission denied", "Permission denied"},
+    };
+    const fs::path tool = ToolCopy();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.AsRoot && geteuid() != 0) {
+            continue; // only root can show that root is refused
+        }
+        const fs::path file = Client();
+        fs::permissions(file, c.Mode);
+        const TBytes before = ReadAllBytes(file);
+        const TChildSetup setup = c.AsRoot ? TChildSetup{} : TChildSetup{DropPrivileges};
+        const std::string refused =
+            "talmoor-stamp: " + file.string() + ": Could not open game.exe file. (";
+
+        const TToolRun show = RunProgram(tool, {"show", file.string()}, setup);
+        EXPECT_EQ(show.ExitStatus, c.ShowStatus) << show.Err;
+        if (c.ShowStatus == 0) {
+            EXPECT_EQ(show.Out,
+                      file.string() +
+                          ": Ver: 1.00.0 (release), version 1000, check -2000, consistent\n");
+            EXPECT_EQ(show.Err, "");
+        } else {
+            EXPECT_EQ(show.Out, "");
+            EXPECT_EQ(show.Err, refused + c.ShowReason + ")\n");
+        }
+        const TToolRun set = RunProgram(tool, {"set", "12.34.5", file.string()}, setup);
+        EXPECT_EQ(set.ExitStatus, 3);
+        EXPECT_EQ(set.Out, "");
+        EXPECT_EQ(set.Err, refused + c.SetReason + ")\n");
+        EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+        fs::permissions(file, fs::perms::owner_all);
+    }
 }
 
-// A file the user may write but not read: its stamp cannot be read, so it is not written.
-TEST_F(SetTest, WriteOnlyFileIsLeftAlone) {
-    const fs::path file = Client();
-    fs::permissions(file,
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
-    const TBytes before = ReadAllBytes(file);
-    const fs::path tool = ToolCopy();
-    const TToolRun run = RunProgram(tool, {"set", "12.34.5", file.string()}, DropPrivileges);
+// A reader that goes away (`set ... *.exe | head -1`) must not stop the batch halfway: every
+// file is still written, and the lost report is told on standard error with status 3.
+TEST_F(SetTest, ClosedOutputPipeStillWritesEveryFile) {
+    std::vector<std::string> arguments{"set", "12.34.5"};
+    std::vector<fs::path> files;
+    for (int index = 0; index < 300; ++index) {
+        files.push_back(Dir / ("client-" + std::to_string(index) + ".exe"));
+        MakeSparseFile(files.back(), FileEndingWithVersion); // holds 0.00b, consistent
+        arguments.push_back(files.back().string());
+    }
+    const TToolRun run = RunTool(arguments, [] {
+        int ends[2];
+        // the caller's disposition of SIGPIPE is its default, which would kill the tool
+        return signal(SIGPIPE, SIG_DFL) != SIG_ERR && pipe(ends) == 0 && close(ends[0]) == 0 &&
+               dup2(ends[1], 1) == 1;
+    });
     EXPECT_EQ(run.ExitStatus, 3);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
-                           ": Could not open game.exe file. (Permission denied)\n");
-    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+    EXPECT_EQ(run.Err, "talmoor-stamp: could not write to standard output\n");
+    TBytes expected(static_cast<size_t>(FileEndingWithVersion));
+    expected = WithFieldBytes(WithFieldBytes(expected, VersionFieldOffset, {0x39, 0x30, 0, 0}),
+                              CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
+    int written = 0;
+    for (const fs::path& file : files) {
+        written += DifferenceOf(expected, ReadAllBytes(file)).empty() ? 1 : 0;
+    }
+    EXPECT_EQ(written, 300);
 }
 
 // Below the version field's offset the file size limit makes the write fail with EFBIG. A shell's

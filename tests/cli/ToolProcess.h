@@ -26,9 +26,5 @@ TToolRun RunProgram(const std::filesystem::path& program, const std::vector<std:
                     const TChildSetup& setup = {});
 TToolRun RunTool(const std::vector<std::string>& arguments, const TChildSetup& setup = {});
 
-inline bool StartsWith(const std::string& text, const std::string& start) {
-    return text.compare(0, start.size(), start) == 0;
-}
-
 // For the child: switch to an unprivileged user, for whom file modes count even in CI as root.
 bool DropPrivileges();

@@ -34,13 +34,13 @@ TFileCalls CallsOnFile(const fs::path& log, const fs::path& file) {
     for (std::string line; std::getline(in, line);) {
         std::smatch match;
         const size_t named = line.find(byName);
-        if ((StartsWith(line, "openat(") || StartsWith(line, "open(")) &&
+        if ((line.starts_with("openat(") || line.starts_with("open(")) &&
             named != std::string::npos) {
             const std::string rest = line.substr(named + byName.size());
             calls.Opens.push_back(rest.substr(0, rest.find_first_of(",)")));
         } else if (line.find(byDescriptor) == std::string::npos) {
             continue;
-        } else if (StartsWith(line, "fsync(") || StartsWith(line, "fdatasync(")) {
+        } else if (line.starts_with("fsync(") || line.starts_with("fdatasync(")) {
             ++calls.Syncs;
         } else if (std::regex_search(line, DataCall)) {
             calls.Data.push_back(std::regex_search(line, match, PositionedCall)
@@ -88,24 +88,28 @@ TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
         ASSERT_EQ(run.ExitStatus, 0) << run.Err;
         const TFileCalls calls = CallsOnFile(Log, file);
         ASSERT_EQ(calls.Opens.size(), 1u);
-        EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
+        EXPECT_TRUE(calls.Opens[0].starts_with("O_RDONLY")) << calls.Opens[0];
         EXPECT_EQ(calls.Data, (std::vector<std::string>{"pread64 4 at 3143400 = 4",
                                                         "pread64 4 at 1414493 = 4"}));
         EXPECT_EQ(calls.Syncs, 0);
     }
 }
 
-TEST_F(TraceTest, SetReadsOnceAndWritesOnce) {
+// Set reads the old stamp and writes the new one through one descriptor: a file renamed over
+// the path or cut short meanwhile cannot be written in place of the one read. Room for both
+// fields is made before either is written.
+TEST_F(TraceTest, SetReadsAndWritesThroughOneDescriptor) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000});
     const TToolRun run = Traced({"set", "12.34.5", file.string()});
     ASSERT_EQ(run.ExitStatus, 0) << run.Err;
     const TFileCalls calls = CallsOnFile(Log, file);
-    ASSERT_EQ(calls.Opens.size(), 2u);
-    EXPECT_TRUE(StartsWith(calls.Opens[0], "O_RDONLY")) << calls.Opens[0];
-    EXPECT_TRUE(StartsWith(calls.Opens[1], "O_RDWR")) << calls.Opens[1];
+    ASSERT_EQ(calls.Opens.size(), 1u);
+    EXPECT_TRUE(calls.Opens[0].starts_with("O_RDWR")) << calls.Opens[0];
+    // fallocate's last two numbers are the offset and the length, the other way round
     EXPECT_EQ(calls.Data,
               (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
+                                        "fallocate 3143400 at 4 = 0", "fallocate 1414493 at 4 = 0",
                                         "pwrite64 4 at 3143400 = 4", "pwrite64 4 at 1414493 = 4"}));
     EXPECT_EQ(calls.Syncs, 1);
 }
