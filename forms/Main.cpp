@@ -4,20 +4,16 @@
 #include "Application.h"
 #include "FileNameEdit.h"
 #include "MessageBox.h"
+#include "RenderingsIcon.h"
 #include "StampFile.h"
 #include "StampMessages.h"
 #include "VersionStamp.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QFrame>
-#include <QIcon>
-#include <QImageReader>
 #include <QLabel>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
@@ -66,18 +62,6 @@ public:
     }
 };
 
-// The program's icon in every size it is built in. The renderings are read as the PNG files they
-// are: letting Qt detect the format would load every image plugin it has at each start.
-QIcon ProgramIcon() {
-    QIcon icon;
-    for (const QFileInfo& rendering : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Files)) {
-        QImageReader reader(rendering.filePath(), "png");
-        reader.setAutoDetectImageFormat(false);
-        icon.addPixmap(QPixmap::fromImage(reader.read()));
-    }
-    return icon;
-}
-
 void FillSelector(QComboBox* box, TSelector selector) {
     box->setItemDelegate(new TSelectorItemDelegate(box));
     for (const std::string& item : SelectorItems(selector))
@@ -119,7 +103,7 @@ void TFrmMain::SetUpWindow() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     move(FormLeft, FormTop);
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(IconFromRenderings(QStringLiteral(":/icons")));
     // Liberation Sans and Arial are about as wide as Tahoma; DejaVu Sans is wider and cuts
     // "Release" short in its 57 pixels.
     setFont(FaceOf({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),

@@ -1,0 +1,122 @@
+#include "RenderingsIcon.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+// Read as the PNG files they are: letting Qt detect the format would load every image plugin it
+// has.
+void ReadAsPng(QImageReader& reader) {
+    reader.setFormat("png");
+    reader.setAutoDetectImageFormat(false);
+}
+
+// Reads the header only.
+QSize SizeOfPng(const QString& path) {
+    QImageReader reader(path);
+    ReadAsPng(reader);
+    return reader.size();
+}
+
+QImage DecodedPng(const QString& path) {
+    QImageReader reader(path);
+    ReadAsPng(reader);
+    return reader.read();
+}
+
+} // namespace
+
+TRenderingsIconEngine::TRenderingsIconEngine(const QString& folder) {
+    for (const QFileInfo& file :
+         QDir(folder).entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
+        const QSize size = SizeOfPng(file.filePath());
+        if (size.isValid())
+            FRenderings.append({file.filePath(), size, QPixmap()});
+    }
+    std::sort(FRenderings.begin(), FRenderings.end(), [](const auto& one, const auto& other) {
+        return one.Size.width() * one.Size.height() < other.Size.width() * other.Size.height();
+    });
+}
+
+// The smallest rendering that covers the size, else the largest there is.
+TRenderingsIconEngine::TRendering* TRenderingsIconEngine::BestFor(const QSize& size) {
+    if (FRenderings.isEmpty())
+        return nullptr;
+    for (TRendering& rendering : FRenderings)
+        if (rendering.Size.width() >= size.width() && rendering.Size.height() >= size.height())
+            return &rendering;
+    return &FRenderings.last();
+}
+
+const QPixmap& TRenderingsIconEngine::DecodedOf(TRendering& rendering) {
+    if (rendering.Decoded.isNull())
+        rendering.Decoded = QPixmap::fromImage(DecodedPng(rendering.Path));
+    return rendering.Decoded;
+}
+
+// A larger rendering is scaled down to fit, as with Qt's own icons; a smaller one is not blown up.
+QSize TRenderingsIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State) {
+    const TRendering* rendering = BestFor(size);
+    if (rendering == nullptr)
+        return QSize();
+    QSize actual = rendering->Size;
+    if (actual.width() > size.width() || actual.height() > size.height())
+        actual.scale(size, Qt::KeepAspectRatio);
+    return actual;
+}
+
+QPixmap TRenderingsIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) {
+    TRendering* rendering = BestFor(size);
+    if (rendering == nullptr)
+        return QPixmap();
+    const QPixmap& decoded = DecodedOf(*rendering);
+    const QSize wanted = actualSize(size, mode, state);
+    if (decoded.isNull() || decoded.size() == wanted)
+        return decoded;
+    return decoded.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void TRenderingsIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+                                  QIcon::State state) {
+    const qreal ratio = painter->device()->devicePixelRatio();
+    QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+    picture.setDevicePixelRatio(ratio);
+    QRect place(QPoint(), picture.deviceIndependentSize().toSize());
+    place.moveCenter(rect.center());
+    painter->drawPixmap(place, picture);
+}
+
+QList<QSize> TRenderingsIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
+    QList<QSize> sizes;
+    for (const TRendering& rendering : FRenderings)
+        sizes.append(rendering.Size);
+    return sizes;
+}
+
+QString TRenderingsIconEngine::key() const {
+    return QStringLiteral("TRenderingsIconEngine");
+}
+
+QIconEngine* TRenderingsIconEngine::clone() const {
+    return new TRenderingsIconEngine(*this);
+}
+
+bool TRenderingsIconEngine::isNull() {
+    return FRenderings.isEmpty();
+}
+
+QList<QSize> TRenderingsIconEngine::DecodedSizes() const {
+    QList<QSize> sizes;
+    for (const TRendering& rendering : FRenderings)
+        if (!rendering.Decoded.isNull())
+            sizes.append(rendering.Size);
+    return sizes;
+}
+
+QIcon IconFromRenderings(const QString& folder) {
+    return QIcon(new TRenderingsIconEngine(folder));
+}
