@@ -81,6 +81,19 @@ std::error_code OpenLocked(const std::filesystem::path& path, TRawFile& file) {
     return error;
 }
 
+// Another program may have cut the file short since it was read (while the filter looked at the
+// stamp, say): a write past its end would lengthen it, so the size is taken again.
+TStampOutcome StillHoldsTheStamp(TRawFile& file) {
+    if (const std::error_code reason = file.UpdateSize()) {
+        return Failure(saWriteFailed, reason);
+    }
+    // The check field lies before the version field, so a file that holds one holds both.
+    if (!HoldsField(file, VersionFieldOffset)) {
+        return Failure(saVersionNotFound);
+    }
+    return {};
+}
+
 // Storage for both fields before either is written, so a full disk fails the write while the
 // file is still untouched (a sparse client may hold either field in a hole).
 std::error_code ReserveFields(TRawFile& file) {
@@ -163,7 +176,10 @@ TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersion
         replacement.Refused = true;
         return replacement;
     }
-    replacement.Outcome = WriteFields(file, previous, next);
+    replacement.Outcome = StillHoldsTheStamp(file);
+    if (replacement.Outcome.Result == saOk) {
+        replacement.Outcome = WriteFields(file, previous, next);
+    }
     // Closing can report a failed write-back that the flush did not (on network file systems).
     if (const std::error_code reason = file.Close(); reason && replacement.Outcome.Result == saOk) {
         replacement.Outcome = Failure(saFlushFailed, reason);

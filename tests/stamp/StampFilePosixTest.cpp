@@ -1,35 +1,22 @@
 // The cases that need POSIX: special files, links, file modes seen by an unprivileged user and
 // file size limits.
 
+#include "ChildProcess.h"
 #include "StampFileFixture.h"
+#include "StampMessages.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include <fcntl.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs the body in a child process and gives its exit status; the parent's state is untouched.
-template <typename TBody> int InChild(TBody body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(body());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Switches the calling (child) process to an unprivileged user, for whom file modes count.
-bool DropPrivileges() {
-    return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
-}
 
 using StampFilePosixTest = StampFileFixture;
 
@@ -90,8 +77,8 @@ TEST_F(StampFilePosixTest, ReadOnlyFileCanBeReadButNotWritten) {
     const std::vector<unsigned char> before = ReadAllBytes(file);
 
     // As root every mode is writable, so the check runs as an unprivileged user.
-    const int status = InChild([&] {
-        if (!DropPrivileges()) {
+    const int status = StatusOfChildRunning([&] {
+        if (!SwitchToUnprivilegedUser()) {
             return 10;
         }
         TVersionStamp stamp;
@@ -112,8 +99,8 @@ TEST_F(StampFilePosixTest, FileWithoutReadPermissionFailsToOpen) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
     fs::permissions(file, fs::perms::owner_write);
-    const int status = InChild([&] {
-        if (!DropPrivileges()) {
+    const int status = StatusOfChildRunning([&] {
+        if (!SwitchToUnprivilegedUser()) {
             return 10;
         }
         TVersionStamp stamp;
@@ -127,11 +114,8 @@ TEST_F(StampFilePosixTest, FailedWriteIsNeverReportedAsSuccess) {
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
     const std::vector<unsigned char> before = ReadAllBytes(file);
     // A file size limit below the version field makes the write itself fail with EFBIG.
-    const int status = InChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(VersionFieldOffset - 1),
-                           static_cast<rlim_t>(VersionFieldOffset - 1)};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+    const int status = StatusOfChildRunning([&] {
+        if (!LowerFileSizeLimit(VersionFieldOffset - 1)) {
             return 10;
         }
         const TStampOutcome write = WriteStamp(file, {12345, -24690});
@@ -161,6 +145,118 @@ TEST_F(StampFilePosixTest, HugeSparseFileTouchesOnlyTheStampBytes) {
               (std::vector<unsigned char>{0xDE, 0xAD, 0xBE, 0xEF}));
     EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset - 1, 6),
               (std::vector<unsigned char>{0x00, 0x9F, 0x86, 0x01, 0x00, 0x00}));
+}
+
+struct TModeCase {
+    fs::perms Mode;
+    bool Writable;
+};
+
+// Root may write any file; a mode that lets nobody write still keeps the stamp as it is.
+TEST_F(StampFilePosixTest, ModeThatLetsNobodyWriteIsHonouredEvenByRoot) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "the case of root";
+    }
+    using fs::perms;
+    const TModeCase cases[] = {
+        {perms::owner_read | perms::group_read | perms::others_read, false},
+        {perms::owner_read, false},
+        {perms::none, false},
+        {perms::owner_read | perms::owner_exec | perms::others_read | perms::others_exec, false},
+        {perms::owner_read | perms::others_write, true},
+        {perms::owner_write, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Mode));
+        const fs::path file = Dir / "game.exe";
+        MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
+        fs::permissions(file, c.Mode);
+        std::vector<unsigned char> expected = ReadAllBytes(file);
+        if (c.Writable) {
+            expected =
+                WithFieldBytes(WithFieldBytes(expected, VersionFieldOffset, {0x39, 0x30, 0, 0}),
+                               CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
+        }
+        const TStampOutcome write = WriteStamp(file, {12345, -24690});
+        if (c.Writable) {
+            EXPECT_EQ(write.Result, saOk);
+        } else {
+            EXPECT_EQ(write.Result, saOpenFailed);
+            EXPECT_EQ(write.Reason, make_error_code(TStampError::ReadOnlyFile));
+            EXPECT_STREQ(StampMessageFor(*FailureOccasionOf(write)).Text,
+                         "Could not open game.exe file.");
+            EXPECT_EQ(write.Reason.message(), "The file is read-only");
+        }
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
+        TVersionStamp stamp;
+        EXPECT_EQ(ReadStamp(file, stamp).Result, saOk) << "reading is still allowed";
+        fs::remove(file);
+    }
+}
+
+// An open-file-description lock on the whole file, as another writer of this program holds it.
+class TOtherWriter {
+public:
+    explicit TOtherWriter(const fs::path& path) : FDescriptor(open(path.c_str(), O_RDWR)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        FLocked = FDescriptor >= 0 && fcntl(FDescriptor, F_OFD_SETLK, &lock) == 0;
+    }
+    ~TOtherWriter() { close(FDescriptor); }
+    TOtherWriter(const TOtherWriter&) = delete;
+    TOtherWriter& operator=(const TOtherWriter&) = delete;
+    bool Locked() const { return FLocked; }
+
+private:
+    int FDescriptor;
+    bool FLocked = false;
+};
+
+TEST_F(StampFilePosixTest, WriterWaitsForTheLockThenGivesUpWithoutWriting) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
+    const std::vector<unsigned char> before = ReadAllBytes(file);
+    {
+        const TOtherWriter other(file);
+        ASSERT_TRUE(other.Locked());
+        TVersionStamp stamp;
+        EXPECT_EQ(ReadStamp(file, stamp).Result, saOk) << "a reader takes no lock";
+        const TStampReplacement replacement = ReplaceStamp(file, {12345, -24690}, {});
+        EXPECT_EQ(replacement.Outcome.Result, saOpenFailed);
+        EXPECT_EQ(replacement.Outcome.Reason, make_error_code(TStampError::FileLocked));
+        EXPECT_STREQ(StampMessageFor(*FailureOccasionOf(replacement.Outcome)).Text,
+                     "Could not open game.exe file.");
+        EXPECT_EQ(replacement.Outcome.Reason.message(), "Another program is writing the file");
+        EXPECT_EQ(replacement.Previous, std::nullopt) << "nothing is read without the lock";
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
+    }
+    EXPECT_EQ(WriteStamp(file, {12345, -24690}).Result, saOk) << "the lock went with its holder";
+    EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset, 4),
+              (std::vector<unsigned char>{0x8E, 0x9F, 0xFF, 0xFF}));
+}
+
+// A file renamed over the path after the read: the write goes to the file that was read, and
+// the one now at the path is left alone.
+TEST_F(StampFilePosixTest, FileRenamedOverThePathAfterTheReadIsNotWritten) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
+    fs::create_hard_link(file, Dir / "read.exe");
+    const fs::path other = Dir / "other.exe";
+    MakeStampedFile(other, {307, -614}, FileEndingWithVersion);
+    const std::vector<unsigned char> otherBefore = ReadAllBytes(other);
+    const std::vector<unsigned char> expected = WithFieldBytes(
+        WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, {0x39, 0x30, 0x00, 0x00}),
+        CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
+
+    const TStampReplacement replacement = ReplaceStamp(file, {12345, -24690}, [&](const auto&) {
+        fs::rename(other, file);
+        return true;
+    });
+    EXPECT_EQ(replacement.Outcome.Result, saOk);
+    EXPECT_EQ(replacement.Previous, (TVersionStamp{1000, -2000}));
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Dir / "read.exe")), "");
+    EXPECT_EQ(FirstDifferingByte(otherBefore, ReadAllBytes(file)), "");
 }
 
 } // namespace

@@ -49,7 +49,8 @@ TEST_F(StampFileWin32Test, ReadOnlyAttributeAllowsReadingOnly) {
     EXPECT_EQ(stamp, (TVersionStamp{1000, -2000}));
     const TStampOutcome write = WriteStamp(file, {12345, -24690});
     EXPECT_EQ(write.Result, saOpenFailed);
-    EXPECT_EQ(write.Reason, SystemError(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(write.Reason, make_error_code(TStampError::ReadOnlyFile));
+    EXPECT_EQ(write.Reason.message(), "The file is read-only");
     EXPECT_EQ(ReadAllBytes(file), before);
     EXPECT_EQ(::GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_READONLY,
               DWORD{FILE_ATTRIBUTE_READONLY})
@@ -94,6 +95,47 @@ TEST_F(StampFileWin32Test, FileHeldOpenElsewhereWorksAsFarAsItsShareModeAllows) 
         }
         EXPECT_EQ(ReadAllBytes(file), expected);
     }
+}
+
+TEST_F(StampFileWin32Test, FolderIsToldAsAFolder) {
+    const fs::path folder = Dir / "client.exe";
+    fs::create_directory(folder);
+    TVersionStamp stamp{7, 7};
+    const TStampOutcome read = ReadStamp(folder, stamp);
+    EXPECT_EQ(read.Result, saOpenFailed);
+    EXPECT_EQ(read.Reason, std::make_error_code(std::errc::is_a_directory));
+    const TStampOutcome write = WriteStamp(folder, {1000, -2000});
+    EXPECT_EQ(write.Result, saOpenFailed);
+    EXPECT_EQ(write.Reason, std::make_error_code(std::errc::is_a_directory));
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// Another writer holds the writer lock, a byte past the end of any file: the file stays readable,
+// and a write waits a few seconds for the lock, then gives up without touching the file.
+TEST_F(StampFileWin32Test, WriterLockHeldElsewhereFailsTheWriteOnly) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
+    const std::vector<unsigned char> before = ReadAllBytes(file);
+    HANDLE other = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED lockByte{};
+    lockByte.Offset = 0xFFFFFFFEu;
+    lockByte.OffsetHigh = 0x7FFFFFFFu;
+    ASSERT_TRUE(::LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                             &lockByte));
+
+    TVersionStamp stamp;
+    EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
+    const TStampOutcome write = WriteStamp(file, {12345, -24690});
+    EXPECT_EQ(write.Result, saOpenFailed);
+    EXPECT_EQ(write.Reason, make_error_code(TStampError::FileLocked));
+    EXPECT_EQ(ReadAllBytes(file), before);
+
+    ::UnlockFileEx(other, 0, 1, 0, &lockByte);
+    ::CloseHandle(other);
+    EXPECT_EQ(WriteStamp(file, {12345, -24690}).Result, saOk) << "the lock went with its holder";
 }
 
 TEST_F(StampFileWin32Test, FileNamesOutsideTheAnsiCodePage) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -89,6 +91,35 @@ std::vector<unsigned char> LittleEndianBytes(int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
     return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
             static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+}
+
+int32_t LittleEndianValue(const std::vector<unsigned char>& bytes) {
+    uint32_t bits = 0;
+    for (size_t index = bytes.size(); index-- > 0;) {
+        bits = bits << 8 | bytes[index];
+    }
+    return static_cast<int32_t>(bits);
+}
+
+TVersionStamp StampBytesIn(const fs::path& path) {
+    return {LittleEndianValue(ReadBytesAt(path, VersionFieldOffset, StampFieldSize)),
+            LittleEndianValue(ReadBytesAt(path, CheckFieldOffset, StampFieldSize))};
+}
+
+std::string FirstDifferingByte(const std::vector<unsigned char>& expected,
+                               const std::vector<unsigned char>& actual) {
+    if (expected.size() != actual.size()) {
+        return "size " + std::to_string(actual.size()) + " instead of " +
+               std::to_string(expected.size());
+    }
+    const auto parted = std::mismatch(expected.begin(), expected.end(), actual.begin());
+    if (parted.first == expected.end()) {
+        return {};
+    }
+    std::ostringstream text;
+    text << "offset " << parted.first - expected.begin() << " holds " << int{*parted.second}
+         << " instead of " << int{*parted.first};
+    return text.str();
 }
 
 std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,

@@ -39,8 +39,16 @@ std::vector<unsigned char> ReadBytesAt(const std::filesystem::path& path, int64_
                                        size_t count);
 void WriteBytesAt(const std::filesystem::path& path, int64_t offset,
                   const std::vector<unsigned char>& bytes);
-// A field's value as the file holds it: four bytes, low byte first.
+// A field's value as the file holds it: four bytes, low byte first. The tests' own encoder and
+// decoder, apart from the core's, so that a fault in the core's shows.
 std::vector<unsigned char> LittleEndianBytes(int32_t value);
+int32_t LittleEndianValue(const std::vector<unsigned char>& bytes);
+// The stamp as the file's bytes at the two field offsets hold it, decoded by the tests.
+TVersionStamp StampBytesIn(const std::filesystem::path& path);
+// Empty when both hold the same bytes; otherwise where they first part, so that a failure names
+// one offset instead of printing megabytes.
+std::string FirstDifferingByte(const std::vector<unsigned char>& expected,
+                               const std::vector<unsigned char>& actual);
 // The bytes with those of a field put in at offset, as a file holds them after a write there.
 std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,
                                           const std::vector<unsigned char>& field);

@@ -1,0 +1,274 @@
+// A stamp is whole or untouched, whatever befalls the write: injected I/O errors on either field,
+// a full file system, termination signals between the fields, a second writer. The writes run in
+// a real process (stamp_write_probe, which calls WriteStamp as the window's Save does), faults
+// injected by strace; each case checks the exit status, the outcome, the message and every byte.
+
+#include "ChildProcess.h"
+#include "StampFile.h"
+#include "StampMessages.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <sys/mount.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TBytes = std::vector<unsigned char>;
+
+const TVersionStamp OldStamp{1000, -2000};
+const TVersionStamp NewStamp{12345, -24690};
+const fs::path Strace = "/usr/bin/strace";
+
+const std::string NewStampArguments[] = {std::to_string(NewStamp.Version),
+                                         std::to_string(NewStamp.Check)};
+
+// What the file should hold afterwards, field by field.
+enum TExpectedStamp { esOld, esNew, esNewVersionOldCheck };
+
+TBytes Expected(TBytes bytes, TExpectedStamp stamp) {
+    if (stamp == esOld) {
+        return bytes;
+    }
+    bytes =
+        WithFieldBytes(std::move(bytes), VersionFieldOffset, LittleEndianBytes(NewStamp.Version));
+    if (stamp == esNew) {
+        bytes =
+            WithFieldBytes(std::move(bytes), CheckFieldOffset, LittleEndianBytes(NewStamp.Check));
+    }
+    return bytes;
+}
+
+// LeakSanitizer stops the program under ptrace at exit, which strace already holds.
+bool WithoutLeakCheck() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(given ? given : "") + ":detect_leaks=0";
+    const rlimit none{0, 0};
+    return setenv("ASAN_OPTIONS", options.c_str(), 1) == 0 && setrlimit(RLIMIT_CORE, &none) == 0;
+}
+
+class StampWriteSafetyTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    fs::path Client = Dir / "game.exe";
+
+    void SetUp() override {
+        if (!fs::exists(Strace)) {
+            GTEST_SKIP() << "strace is not installed";
+        }
+    }
+
+    // The probe writing NewStamp into the client under strace with these options.
+    TChildRun ProbeUnder(const std::vector<std::string>& straceOptions, const fs::path& scratch,
+                         const TChildSetup& setup = WithoutLeakCheck) {
+        std::vector<std::string> arguments{"-f", "-o", (scratch / "trace.log").string()};
+        arguments.insert(arguments.end(), straceOptions.begin(), straceOptions.end());
+        arguments.insert(arguments.end(), {STAMP_WRITE_PROBE, Client.string(), NewStampArguments[0],
+                                           NewStampArguments[1]});
+        return RunChildProgram(Strace, arguments, scratch, setup);
+    }
+};
+
+// What the probe says: the result's number, then the message.
+std::string ProbeSays(TStampAccessResult result, const std::string& message) {
+    return std::to_string(result) + "\n" + message + "\n";
+}
+
+const std::string WriteDone = ProbeSays(saOk, "File Version update success.");
+
+struct TFaultCase {
+    const char* Injection;
+    int ExitStatus;
+    std::string Out;
+    TExpectedStamp Stamp;
+};
+
+const std::string CheckNotWritten =
+    "Could not write Checksum to file. The old Version was put back, so the file is unchanged.";
+const std::string HalfWritten = "Could not write Checksum to file, nor put the old Version back. "
+                                "The stamp is now half-written and the file inconsistent.";
+
+TEST_F(StampWriteSafetyTest, InjectedFaultsLeaveTheStampWholeOrSaySoPlainly) {
+    const TFaultCase cases[] = {
+        // The version field, written first, fails: nothing of the new stamp is there.
+        {"pwrite64:error=EIO:when=1", 1,
+         ProbeSays(saWriteFailed, "Could not write Version to file. (Input/output error)"), esOld},
+        // The check fails after the version was written: the old version goes back.
+        {"pwrite64:error=EIO:when=2", 1,
+         ProbeSays(saCheckWriteFailed, CheckNotWritten + " (Input/output error)"), esOld},
+        {"pwrite64:error=ENOSPC:when=2", 1,
+         ProbeSays(saCheckWriteFailed, CheckNotWritten + " (No space left on device)"), esOld},
+        // Putting the old version back fails too.
+        {"pwrite64:error=EIO:when=2+", 1,
+         ProbeSays(saStampHalfWritten, HalfWritten + " (Input/output error)"),
+         esNewVersionOldCheck},
+        // No room for one of the fields: the write fails before a byte changes.
+        {"fallocate:error=ENOSPC:when=1", 1,
+         ProbeSays(saWriteFailed, "Could not write Version to file. (No space left on device)"),
+         esOld},
+        {"fallocate:error=ENOSPC:when=2", 1,
+         ProbeSays(saWriteFailed, "Could not write Version to file. (No space left on device)"),
+         esOld},
+        // A file system that cannot reserve room gets the write as it is.
+        {"fallocate:error=EOPNOTSUPP", 0, WriteDone, esNew},
+        // Both fields were written; whether they reached the disk is not known.
+        {"fsync:error=EIO", 1,
+         ProbeSays(saFlushFailed, "The new stamp was written but could not be saved to disk. The "
+                                  "file may be inconsistent. (Input/output error)"),
+         esNew},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Injection);
+        MakeStampedFile(Client, OldStamp);
+        const TBytes expected = Expected(ReadAllBytes(Client), c.Stamp);
+        const TChildRun run = ProbeUnder({"-e", std::string("inject=") + c.Injection}, Dir.Path());
+        EXPECT_EQ(run.ExitStatus, c.ExitStatus) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
+    }
+}
+
+struct TSignalCase {
+    const char* Name;
+    int ExitStatus;
+    bool CallerIgnoresIt;
+};
+
+// The signal comes with the first field's write; it takes effect once the stamp is whole.
+TEST_F(StampWriteSafetyTest, SignalBetweenTheFieldsWaitsForTheWholeStamp) {
+    const TSignalCase cases[] = {
+        {"SIGTERM", 128 + SIGTERM, false},
+        {"SIGINT", 128 + SIGINT, false},
+        {"SIGHUP", 128 + SIGHUP, false},
+        {"SIGQUIT", 128 + SIGQUIT, false},
+        {"SIGTERM", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (c.CallerIgnoresIt ? " ignored" : ""));
+        MakeStampedFile(Client, OldStamp);
+        const TBytes expected = Expected(ReadAllBytes(Client), esNew);
+        const int number = c.ExitStatus == 0 ? SIGTERM : c.ExitStatus - 128;
+        const TChildRun run = ProbeUnder(
+            {"-e", std::string("inject=pwrite64:signal=") + c.Name + ":when=1"}, Dir.Path(), [&] {
+                return WithoutLeakCheck() &&
+                       (!c.CallerIgnoresIt || signal(number, SIG_IGN) != SIG_ERR);
+            });
+        EXPECT_EQ(run.ExitStatus, c.ExitStatus) << run.Err;
+        EXPECT_EQ(run.Out, c.ExitStatus == 0 ? WriteDone : "");
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
+    }
+}
+
+// One writer is slowed down after its first field; a second one starts meanwhile, waits for the
+// first, then writes its own stamp whole.
+TEST_F(StampWriteSafetyTest, SecondWriterWaitsForTheFirst) {
+    MakeStampedFile(Client, OldStamp);
+    const TBytes secondStamp = WithFieldBytes(
+        WithFieldBytes(ReadAllBytes(Client), VersionFieldOffset, LittleEndianBytes(307)),
+        CheckFieldOffset, LittleEndianBytes(-614));
+    const fs::path firstScratch = Dir / "first";
+    fs::create_directory(firstScratch);
+    auto first = std::async(std::launch::async, [&] {
+        return ProbeUnder({"-e", "inject=pwrite64:delay_exit=800000:when=1"}, firstScratch);
+    });
+    // The second starts once the first has written its version.
+    const TBytes newVersion = LittleEndianBytes(NewStamp.Version);
+    while (ReadBytesAt(Client, VersionFieldOffset, 4) != newVersion &&
+           first.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    }
+    const TChildRun second =
+        RunChildProgram(STAMP_WRITE_PROBE, {Client.string(), "307", "-614"}, Dir.Path());
+    const TChildRun firstRun = first.get();
+    EXPECT_EQ(firstRun.ExitStatus, 0) << firstRun.Err;
+    EXPECT_EQ(firstRun.Out, WriteDone);
+    EXPECT_EQ(second.ExitStatus, 0) << second.Err;
+    EXPECT_EQ(second.Out, WriteDone);
+    EXPECT_EQ(FirstDifferingByte(secondStamp, ReadAllBytes(Client)), "");
+}
+
+// A small file system of its own, mounted for the test (which needs root) and filled up.
+class TSmallFileSystem {
+public:
+    explicit TSmallFileSystem(const fs::path& where) : FPath(where) {
+        fs::create_directory(FPath);
+        FMounted = mount("tmpfs", FPath.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~TSmallFileSystem() {
+        if (FMounted) {
+            umount(FPath.c_str());
+        }
+    }
+    TSmallFileSystem(const TSmallFileSystem&) = delete;
+    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
+    bool Mounted() const { return FMounted; }
+    fs::path operator/(const std::string& name) const { return FPath / name; }
+
+    // Writes a file until no room is left.
+    void Fill() {
+        std::ofstream filler(FPath / "filler", std::ios::binary);
+        const std::vector<char> block(4096, 'F');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+            filler.flush();
+        }
+    }
+
+private:
+    fs::path FPath;
+    bool FMounted = false;
+};
+
+struct TFullDiskCase {
+    const char* Name;
+    bool VersionInAHole;
+    bool CheckInAHole;
+    TStampAccessResult Result;
+};
+
+// A sparse client on a full disk: the fields that lie in holes need room the disk lacks.
+TEST_F(StampWriteSafetyTest, FullDiskFailsTheWriteBeforeAByteChanges) {
+    TSmallFileSystem small(Dir / "small");
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root; a file size limit below the "
+                        "version field (StampFilePosixTest) covers a failed first field instead";
+    }
+    const TFullDiskCase cases[] = {
+        {"check in a hole", false, true, saWriteFailed},
+        {"version in a hole", true, false, saWriteFailed},
+        {"both in holes", true, true, saWriteFailed},
+        {"neither in a hole", false, false, saOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path client = small / "game.exe";
+        MakeSparseFile(client, FileEndingWithVersion + 4096);
+        if (!c.VersionInAHole) {
+            WriteBytesAt(client, VersionFieldOffset - 2, {0x11, 0x22, 0xE8, 0x03, 0, 0, 0x33});
+        }
+        if (!c.CheckInAHole) {
+            WriteBytesAt(client, CheckFieldOffset - 2, {0x44, 0x55, 0x30, 0xF8, 0xFF, 0xFF, 0x66});
+        }
+        small.Fill();
+        const TBytes before = ReadAllBytes(client);
+        const TBytes expected = c.Result == saOk ? Expected(before, esNew) : before;
+
+        const TStampOutcome write = WriteStamp(client, NewStamp);
+        EXPECT_EQ(write.Result, c.Result);
+        if (c.Result != saOk) {
+            EXPECT_EQ(write.Reason, std::errc::no_space_on_device);
+            EXPECT_STREQ(StampMessageFor(*FailureOccasionOf(write)).Text,
+                         "Could not write Version to file.");
+        }
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(client)), "");
+        fs::remove(small / "filler");
+        fs::remove(client);
+    }
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+// The termination hold: signals that arrive while it lives take effect when it ends, as the
+// process had set them up. Each case runs in a child process, which the signals may end.
+
+#include "TerminationHold.h"
+#include "ChildProcess.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// No core files from the SIGQUIT cases.
+bool WithoutCoreFiles() {
+    const rlimit none{0, 0};
+    return setrlimit(RLIMIT_CORE, &none) == 0;
+}
+
+void Note(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::app) << text << '\n';
+}
+
+std::string TextOf(const fs::path& path) {
+    std::ifstream in(path);
+    std::string text, line;
+    while (std::getline(in, line)) {
+        text += line + '\n';
+    }
+    return text;
+}
+
+class TerminationHoldTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    fs::path Notes = Dir / "notes";
+};
+
+TEST_F(TerminationHoldTest, EachSignalWaitsUntilTheHoldEnds) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        fs::remove(Notes);
+        const int status = StatusOfChildRunning([&] {
+            if (!WithoutCoreFiles()) {
+                return 10;
+            }
+            {
+                const TTerminationHold hold;
+                raise(signal);
+                Note(Notes, "held");
+            }
+            Note(Notes, "lived on");
+            return 0;
+        });
+        EXPECT_EQ(status, 128 + signal);
+        EXPECT_EQ(TextOf(Notes), "held\n");
+    }
+}
+
+// A signal sent to the process may go to any thread that does not block it: another thread
+// must not let it end the process halfway either (a Qt program has several).
+TEST_F(TerminationHoldTest, SignalToTheProcessWaitsWhileAnotherThreadRuns) {
+    const int status = StatusOfChildRunning([&] {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        std::thread other([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return done; });
+        });
+        {
+            const TTerminationHold hold;
+            kill(getpid(), SIGTERM);
+            // Time for the other thread to take the signal: without the hold it would end
+            // the process here, before the note.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Note(Notes, "held");
+        }
+        Note(Notes, "lived on");
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        changed.notify_all();
+        other.join();
+        return 0;
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(TextOf(Notes), "held\n");
+}
+
+volatile std::sig_atomic_t HandledCount = 0;
+extern "C" void CountSignal(int) {
+    HandledCount = HandledCount + 1;
+}
+
+// The process's own handler runs once, after the hold; an ignored signal stays ignored; the
+// dispositions and the signal mask are as before.
+TEST_F(TerminationHoldTest, TheProcessSetUpAppliesAfterTheHold) {
+    const int status = StatusOfChildRunning([&] {
+        HandledCount = 0;
+        signal(SIGTERM, CountSignal);
+        signal(SIGHUP, SIG_IGN);
+        sigset_t before;
+        pthread_sigmask(SIG_SETMASK, nullptr, &before);
+        {
+            const TTerminationHold hold;
+            raise(SIGTERM);
+            raise(SIGHUP);
+            if (HandledCount != 0) {
+                return 11;
+            }
+        }
+        if (HandledCount != 1) {
+            return 12;
+        }
+        struct sigaction term {
+        }, hup{};
+        sigaction(SIGTERM, nullptr, &term);
+        sigaction(SIGHUP, nullptr, &hup);
+        if (term.sa_handler != CountSignal || hup.sa_handler != SIG_IGN) {
+            return 13;
+        }
+        sigset_t after;
+        pthread_sigmask(SIG_SETMASK, nullptr, &after);
+        for (const int held : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            if (sigismember(&before, held) != sigismember(&after, held)) {
+                return 14;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// One hold after another: the second holds as the first did.
+TEST_F(TerminationHoldTest, HoldsFollowingEachOtherEachHold) {
+    const int status = StatusOfChildRunning([&] {
+        HandledCount = 0;
+        signal(SIGINT, CountSignal);
+        for (int round = 1; round <= 2; ++round) {
+            const TTerminationHold hold;
+            raise(SIGINT);
+            if (HandledCount != round - 1) {
+                return 10 + round;
+            }
+        }
+        return HandledCount == 2 ? 0 : 13;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#pragma once
+// What POSIX tests do in child processes: run a body or a program there, give up root's
+// privileges, lower the file size limit. The test process itself keeps its own state.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The exit status of a child, or 128 + the signal that ended it, as a shell gives it.
+int ShellStatusOf(int waitStatus);
+
+// Runs the body in a forked child and gives the child's status; the body's result is its exit
+// status, so nothing the body changes reaches the test process.
+template <typename TBody> int StatusOfChildRunning(TBody body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return ShellStatusOf(status);
+}
+
+// Switches the calling process to an unprivileged user (65534), for whom file modes count even
+// when the tests run as root. Gives false when that fails; as another user it does nothing.
+bool SwitchToUnprivilegedUser();
+
+// What a write past the file size limit brings besides failing with EFBIG: SIGXFSZ, whose
+// default ends the process (as after a shell's `ulimit -f`), or nothing when it is ignored.
+enum TFileSizeSignal { fzSignalIgnored, fzSignalDefault };
+
+// Lowers the calling process's file size limit to `bytes`: for a child, before its body runs
+// or its program starts. Gives false when that fails.
+bool LowerFileSizeLimit(int64_t bytes, TFileSizeSignal signal = fzSignalIgnored);
+
+// The same within the test process, for as long as it lives; then the old limit and the old
+// SIGXFSZ disposition come back.
+class TScopedFileSizeLimit {
+public:
+    explicit TScopedFileSizeLimit(int64_t bytes);
+    ~TScopedFileSizeLimit();
+    TScopedFileSizeLimit(const TScopedFileSizeLimit&) = delete;
+    TScopedFileSizeLimit& operator=(const TScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit FOldLimit{};
+    void (*FOldHandler)(int) = SIG_DFL;
+};
+
+struct TChildRun {
+    int ExitStatus = -1; // as ShellStatusOf gives it
+    std::string Out;
+    std::string Err;
+};
+
+// Runs for the child between fork and exec; returning false ends the child with status 125.
+using TChildSetup = std::function<bool()>;
+
+// Runs the program with these arguments, no input and its output collected through files in
+// `scratch`; waits for it to end.
+TChildRun RunChildProgram(const std::filesystem::path& program,
+                          const std::vector<std::string>& arguments,
+                          const std::filesystem::path& scratch, const TChildSetup& setup = {});
