@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "FileNameEdit.h"
+#include "FormFaces.h"
 #include "MessageBox.h"
 #include "RenderingsIcon.h"
 #include "StampFile.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -27,15 +27,6 @@ namespace {
 
 constexpr int FormLeft = 192;
 constexpr int FormTop = 107;
-
-// Tahoma and MS Gothic are Windows faces; elsewhere a face of the same kind stands in.
-QFont FaceOf(const QStringList& families, QFont::StyleHint kind, int pixelSize) {
-    QFont font;
-    font.setFamilies(families);
-    font.setStyleHint(kind);
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // The field's text names the file exactly as it stands: no trimming, no quotes taken away.
 std::filesystem::path StampPathOf(const QString& text) {
@@ -104,14 +95,8 @@ void TFrmMain::SetUpWindow() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     move(FormLeft, FormTop);
     setWindowIcon(IconFromRenderings(QStringLiteral(":/icons")));
-    // Liberation Sans and Arial are about as wide as Tahoma; DejaVu Sans is wider and cuts
-    // "Release" short in its 57 pixels.
-    setFont(FaceOf({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("Arial"), QStringLiteral("sans-serif")},
-                   QFont::SansSerif, 11));
-    LblVersion->setFont(FaceOf({QStringLiteral("MS Gothic"), QStringLiteral("DejaVu Sans Mono"),
-                                QStringLiteral("monospace")},
-                               QFont::Monospace, 13));
+    setFont(ControlFace({RadBeta, RadRelease}));
+    LblVersion->setFont(VersionLabelFace());
 }
 
 void TFrmMain::SetUpControls() {
@@ -135,7 +120,8 @@ void TFrmMain::SetUpControls() {
     // Qt's indicator and gap are wider than Windows' 13 and 4 pixels: with its own gap "Release"
     // would be cut short in the 57 pixels it is given.
     for (QRadioButton* button : {RadBeta, RadRelease})
-        button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 3px; }"));
+        button->setStyleSheet(
+            QStringLiteral("QRadioButton { spacing: %1px; }").arg(RadioCaptionGap));
     KeepCheckedRadioTabStop();
     BtnSave->setFocus(Qt::OtherFocusReason);
 }

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -99,13 +100,23 @@ private slots:
         QVERIFY(Form().windowIcon().availableSizes().contains(QSize(16, 16)));
     }
 
+    // On Windows the faces the window is laid out for; elsewhere one face each that this
+    // system has, so that no missing family is looked up.
     void FontsFallBackToFacesOfTheirKind() {
+        const QFont label = Form().LblVersion->font();
+#ifdef Q_OS_WIN
         QCOMPARE(Form().font().families().value(0), QStringLiteral("Tahoma"));
+        QCOMPARE(label.families().value(0), QStringLiteral("MS Gothic"));
+#else
+        for (const QFont& face : {Form().font(), label}) {
+            QCOMPARE(face.families().size(), 1);
+            QVERIFY2(QFontDatabase::hasFamily(face.family()), qPrintable(face.family()));
+            QVERIFY(QFontInfo(face).family().startsWith(face.family()));
+        }
+#endif
         QCOMPARE(Form().font().pixelSize(), 11);
         QCOMPARE(Form().font().styleHint(), QFont::SansSerif);
         QCOMPARE(Form().BtnSave->font().pixelSize(), 11);
-        const QFont label = Form().LblVersion->font();
-        QCOMPARE(label.families().value(0), QStringLiteral("MS Gothic"));
         QCOMPARE(label.pixelSize(), 13);
         QCOMPARE(label.styleHint(), QFont::Monospace);
         // Where MS Gothic is missing, the face that stands in is of fixed pitch.

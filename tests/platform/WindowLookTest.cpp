@@ -1,9 +1,13 @@
-// The window's icon: every rendering offered and each decoded only when asked for, every size
-// reaching a real X server.
+// The window's icon and faces: every rendering offered and each decoded only when asked for,
+// every size reaching a real X server; one face per font, present on this system, in which the
+// captions fit.
 
+#include "FormFaces.h"
 #include "RenderingsIcon.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,6 +42,12 @@ QList<QSize> SizesInNetWmIcon(WId window) {
     std::sort(sizes.begin(), sizes.end(),
               [](QSize one, QSize other) { return one.width() < other.width(); });
     return sizes;
+}
+
+int AdvanceOf(const QString& family, int pixelSize, const QString& text) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return QFontMetrics(font).horizontalAdvance(text);
 }
 
 } // namespace
@@ -86,6 +96,51 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(SizesInNetWmIcon(window.winId()), BuiltSizes);
+    }
+
+    // A family missing here is passed over, and so is one in which a caption does not fit.
+    void FaceIsTheFirstPresentInWhichTheCaptionsFit_data() {
+        QTest::addColumn<QStringList>("families");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("missing first")
+            << QStringList{"No Such Face", "Liberation Sans"} << "Liberation Sans";
+        QTest::newRow("too wide first")
+            << QStringList{"DejaVu Sans", "Liberation Sans"} << "Liberation Sans";
+        QTest::newRow("fitting first")
+            << QStringList{"Liberation Sans", "DejaVu Sans"} << "Liberation Sans";
+    }
+    void FaceIsTheFirstPresentInWhichTheCaptionsFit() {
+        QFETCH(QStringList, families);
+        QFETCH(QString, chosen);
+        const QString caption = QStringLiteral("Release");
+        const int room = AdvanceOf(QStringLiteral("Liberation Sans"), 11, caption);
+        QVERIFY2(AdvanceOf(QStringLiteral("DejaVu Sans"), 11, caption) > room,
+                 "DejaVu Sans and Liberation Sans are both needed here");
+        const QFont face = FaceFitting({families, QFont::SansSerif, 11}, {{caption, room}});
+        QCOMPARE(face.families(), QStringList{chosen});
+        QCOMPARE(face.pixelSize(), 11);
+        QCOMPARE(face.styleHint(), QFont::SansSerif);
+    }
+
+    // Where only a wider face is present, as with DejaVu alone, it is made smaller to fit.
+    void OnlyAWideFaceIsMadeSmallerUntilTheCaptionsFit() {
+        const QString caption = QStringLiteral("Release");
+        const int room = AdvanceOf(QStringLiteral("Liberation Sans"), 11, caption);
+        const QFont face = FaceFitting(
+            {{QStringLiteral("No Such Face"), QStringLiteral("DejaVu Sans")}, QFont::SansSerif, 11},
+            {{QStringLiteral("Beta"), room}, {caption, room}});
+        QCOMPARE(face.families(), QStringList{QStringLiteral("DejaVu Sans")});
+        QVERIFY(face.pixelSize() < 11);
+        QVERIFY(QFontMetrics(face).horizontalAdvance(caption) <= room);
+    }
+
+    void WithoutAnyWishedFaceTheSystemsOwnOfTheKindStandsIn() {
+        const QFont face =
+            FaceFitting({{QStringLiteral("No Such Face")}, QFont::Monospace, 13}, {});
+        QCOMPARE(face.families().size(), 1);
+        QVERIFY(QFontDatabase::hasFamily(face.family()));
+        QVERIFY(QFontInfo(face).fixedPitch());
+        QCOMPARE(face.pixelSize(), 13);
     }
 };
 

@@ -1,0 +1,103 @@
+#include "FormFaces.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// The smallest size a caption is shrunk to; below it a caption is left cut rather than unreadable.
+constexpr int SmallestPixelSize = 8;
+
+QFont FaceOf(const QString& family, QFont::StyleHint kind, int pixelSize) {
+    QFont font(family);
+    font.setStyleHint(kind);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+bool CaptionsFit(const QFont& font, const QList<TCaptionRoom>& captions) {
+    const QFontMetrics metrics(font);
+    return std::all_of(captions.begin(), captions.end(), [&](const TCaptionRoom& caption) {
+        return metrics.horizontalAdvance(caption.Text) <= caption.Width;
+    });
+}
+
+QStringList FamiliesPresent(const QStringList& families) {
+    QStringList present;
+    for (const QString& family : families)
+        if (QFontDatabase::hasFamily(family))
+            present.append(family);
+    return present;
+}
+
+// The face the system gives for that kind, by its real name: the system's names may be aliases
+// such as "monospace".
+QString SystemFamilyOf(QFont::StyleHint kind) {
+    return QFontInfo(QFontDatabase::systemFont(kind == QFont::Monospace
+                                                   ? QFontDatabase::FixedFont
+                                                   : QFontDatabase::GeneralFont))
+        .family();
+}
+
+int RoomBeside(const QRadioButton* button) {
+    return button->width() -
+           button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) -
+           RadioCaptionGap;
+}
+
+} // namespace
+
+QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions) {
+    const QStringList present = FamiliesPresent(wish.Families);
+    if (present.isEmpty())
+        return FaceOf(SystemFamilyOf(wish.Kind), wish.Kind, wish.PixelSize);
+    for (const QString& family : present) {
+        const QFont font = FaceOf(family, wish.Kind, wish.PixelSize);
+        if (CaptionsFit(font, captions))
+            return font;
+    }
+    QFont font = FaceOf(present.first(), wish.Kind, wish.PixelSize);
+    while (font.pixelSize() > SmallestPixelSize && !CaptionsFit(font, captions))
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+#ifdef Q_OS_WIN
+
+QFont ControlFace(std::initializer_list<const QRadioButton*>) {
+    return FaceOf(QStringLiteral("Tahoma"), QFont::SansSerif, 11);
+}
+
+QFont VersionLabelFace() {
+    return FaceOf(QStringLiteral("MS Gothic"), QFont::Monospace, 13);
+}
+
+#else
+
+// Liberation Sans, Arial and Nimbus Sans are about as wide as Tahoma; DejaVu Sans is wider, and
+// its condensed cut about as wide again.
+QFont ControlFace(std::initializer_list<const QRadioButton*> buttons) {
+    QList<TCaptionRoom> captions;
+    for (const QRadioButton* button : buttons)
+        captions.append({button->text(), RoomBeside(button)});
+    return FaceFitting(
+        {{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+          QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
+         QFont::SansSerif,
+         11},
+        captions);
+}
+
+QFont VersionLabelFace() {
+    return FaceFitting({{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                         QStringLiteral("Nimbus Mono PS")},
+                        QFont::Monospace,
+                        13},
+                       {});
+}
+
+#endif

@@ -1,0 +1,40 @@
+#pragma once
+// The faces the window is laid out for: Tahoma 11 px for its controls and MS Gothic 13 px for its
+// version label, as on Windows. Elsewhere each is one face that this system has, so that Qt looks
+// up one family rather than sorting every face on the system for each one that is missing; for
+// the controls it is a face in which every caption is measured to fit its room.
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+
+class QRadioButton;
+
+// The gap between a radio button's indicator and its caption, as on Windows; Qt's own is wider.
+inline constexpr int RadioCaptionGap = 3;
+
+struct TFaceWish {
+    // In order of preference.
+    QStringList Families;
+    QFont::StyleHint Kind;
+    int PixelSize;
+};
+
+struct TCaptionRoom {
+    QString Text;
+    int Width;
+};
+
+// The first of the wished families that this system has in which every caption fits its room;
+// where none fits, the first present made smaller until all do; where none is present, the
+// system's own face of that kind.
+QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions);
+
+// The controls' face, fitting the captions of the radio buttons, each beside its indicator and a
+// gap of RadioCaptionGap.
+QFont ControlFace(std::initializer_list<const QRadioButton*> buttons);
+// The version label's face, of fixed pitch.
+QFont VersionLabelFace();
