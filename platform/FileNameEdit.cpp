@@ -46,8 +46,7 @@ QString NativeFolderOf(const QString& path) {
 } // namespace
 
 TFileNameEdit::TFileNameEdit(QWidget* parent)
-    : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)),
-      FCompleter(new TPathCompleter(FEdit)) {
+    : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -64,14 +63,9 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     setFocusProxy(FEdit);
     setAcceptDrops(true);
     FEdit->installEventFilter(this);
-    // The suggestion list takes the keys while it shows; this filter, installed after the
-    // completer's own, sees them first, so that Alt+Down still opens the dialog.
-    FCompleter->popup()->installEventFilter(this);
 
     connect(FEdit, &QLineEdit::textChanged, this, &TFileNameEdit::TextChanged);
     connect(FEdit, &QLineEdit::textEdited, this, &TFileNameEdit::SuggestPaths);
-    connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
-            &TFileNameEdit::SetText);
     // The dialog runs from inside Qt's widget code; a fault on the way is shown before it would
     // unwind through that code.
     connect(FButton, &QToolButton::clicked, this, [this] { RunGuarded([this] { Browse(); }); });
@@ -118,8 +112,27 @@ QToolButton* TFileNameEdit::Button() const {
     return FButton;
 }
 
-QCompleter* TFileNameEdit::Completer() const {
+QCompleter* TFileNameEdit::Completer() {
+    return PathCompleter();
+}
+
+// Made at the first key or when the list is asked for, never at start: its file-system model
+// starts a thread and looks up an icon theme.
+TPathCompleter* TFileNameEdit::PathCompleter() {
+    if (FCompleter != nullptr)
+        return FCompleter;
+    FCompleter = new TPathCompleter(FEdit);
+    // The suggestion list takes the keys while it shows; this filter, installed after the
+    // completer's own, sees them first, so that Alt+Down still opens the dialog.
+    FCompleter->popup()->installEventFilter(this);
+    connect(FCompleter, qOverload<const QString&>(&QCompleter::activated), this,
+            &TFileNameEdit::SetText);
     return FCompleter;
+}
+
+void TFileNameEdit::HideSuggestions() {
+    if (FCompleter != nullptr)
+        FCompleter->popup()->hide();
 }
 
 void TFileNameEdit::Browse() {
@@ -158,9 +171,10 @@ bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
         QApplication::sendEvent(FCompleter->popup(), event);
         return true;
     }
-    if ((watched == FEdit || watched == FCompleter->popup()) && IsBrowseKey(event)) {
+    if ((watched == FEdit || (FCompleter != nullptr && watched == FCompleter->popup())) &&
+        IsBrowseKey(event)) {
         if (event->type() == QEvent::KeyPress) {
-            FCompleter->popup()->hide();
+            HideSuggestions();
             RunGuarded([this] { Browse(); });
         } else {
             event->accept();
@@ -196,7 +210,7 @@ void TFileNameEdit::TextChanged(const QString& text) {
         return;
     // A handler may show a modal box; an open suggestion list would keep the keyboard from it,
     // and the Return meant for the box's OK would pick a suggestion and start a second read.
-    FCompleter->popup()->hide();
+    HideSuggestions();
     // A fault in a handler is shown here, before it can unwind through the line edit's code.
     RunGuarded([this] { emit Change(); });
 }
@@ -204,7 +218,7 @@ void TFileNameEdit::TextChanged(const QString& text) {
 void TFileNameEdit::SuggestPaths(const QString& text) {
     // A pasted line break is about to be cut away; the cut text is what gets suggestions.
     const qsizetype lineBreak = IndexOfLineBreak(text);
-    FCompleter->Suggest(lineBreak < 0 ? text : text.left(lineBreak));
+    PathCompleter()->Suggest(lineBreak < 0 ? text : text.left(lineBreak));
 }
 
 // Files dropped from the shell: the first one is taken, its whole path. Drops without a file
@@ -227,7 +241,8 @@ bool TFileNameEdit::HandleDropEvent(QEvent* event) {
 
 // The keys that move through the suggestion list, pick from it or close it, while it shows.
 bool TFileNameEdit::IsSuggestionKey(QEvent* event) const {
-    if (event->type() != QEvent::KeyPress || !FCompleter->popup()->isVisible())
+    if (event->type() != QEvent::KeyPress || FCompleter == nullptr ||
+        !FCompleter->popup()->isVisible())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))

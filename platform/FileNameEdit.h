@@ -36,7 +36,8 @@ public:
 
     QLineEdit* LineEdit() const;
     QToolButton* Button() const;
-    QCompleter* Completer() const;
+    // The suggestions, made on first use.
+    QCompleter* Completer();
 
     // Opens the file-open dialog as the browse button does.
     void Browse();
@@ -62,10 +63,12 @@ private:
     bool HandleDropEvent(QEvent* event);
     bool IsSuggestionKey(QEvent* event) const;
     bool IsBrowseKey(QEvent* event) const;
+    TPathCompleter* PathCompleter();
+    void HideSuggestions();
 
     QLineEdit* FEdit;
     QToolButton* FButton;
-    TPathCompleter* FCompleter;
+    TPathCompleter* FCompleter = nullptr;
     QString FFilter;
     QStringList FNameFilters;
     QString FInitialDir;

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -565,6 +566,20 @@ private slots:
         QVERIFY(!popup->isVisible());
         QCOMPARE(FEdit->Text(), InTmp("%1/") + current);
         QCOMPARE(FChanges.size(), typedChanges + 1);
+    }
+
+    // The suggestions and their file-system model are made at the first key, not at start.
+    void SuggestionsAreMadeAtTheFirstKey() {
+        ShowActive();
+        Line()->setFocus();
+        QVERIFY(FWindow->findChildren<QCompleter*>().isEmpty());
+        QVERIFY(FWindow->findChildren<QFileSystemModel*>().isEmpty());
+        QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(FRequests.size(), size_t(1));
+        QVERIFY(FWindow->findChildren<QCompleter*>().isEmpty());
+        QTest::keyClick(Line(), Qt::Key_Slash);
+        QCOMPARE(FWindow->findChildren<QCompleter*>().size(), 1);
+        QCOMPARE(FWindow->findChildren<QFileSystemModel*>().size(), 1);
     }
 
     void EscapeClosesTheSuggestionsAndKeepsTheText() {
