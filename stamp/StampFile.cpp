@@ -48,6 +48,8 @@ TStampOutcome ReadFields(TRawFile& file, TVersionStamp& stamp) {
     if (!ReadField(file, VersionFieldOffset, stamp.Version, reason)) {
         return Failure(saVersionNotFound, reason);
     }
+    // The check field lies before the version field, so a file long enough for the one is long
+    // enough for the other: only a failed read of the check field gets here.
     if (!ReadField(file, CheckFieldOffset, stamp.Check, reason)) {
         return Failure(saCheckNotFound, reason);
     }

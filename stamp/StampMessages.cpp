@@ -29,6 +29,7 @@ TStampMessage StampMessageFor(TStampOccasion occasion) {
                 "inconsistent.",
                 "Failed"};
     }
+    // Only a number outside the enumeration gets here: it has no text.
     return {"", ""};
 }
 
@@ -51,6 +52,7 @@ std::optional<TStampOccasion> FailureOccasionOf(const TStampOutcome& outcome) {
     case saFlushFailed:
         return soFlushFailed;
     }
+    // Only a number outside the enumeration gets here: it names no failure.
     return std::nullopt;
 }
 
