@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -247,6 +249,166 @@ TEST_F(ShowTest, ReportThatCannotBeWrittenIsAFailure) {
     });
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_EQ(run.Err, "talmoor-stamp: could not write to standard output\n");
+}
+
+struct TExpectCase {
+    std::vector<std::string> Names;
+    int ExitStatus;
+};
+
+// The release gate: every file must hold the expected version in a consistent stamp.
+TEST_F(ShowTest, ExpectPassesOnlyFilesThatHoldTheVersion) {
+    Stamped("good.exe", {12345, -24690});
+    // one past twice the version still halves to it
+    Stamped("good-too.exe", {12345, -24691});
+    Stamped("other.exe", {1000, -2000});
+    Stamped("odd.exe", {12345, 7});
+    MakePatternFile(Dir / "short.exe", 100);
+    const std::map<std::string, std::string> lines = {
+        {"good.exe", "Ver: 12.34.5 (release), version 12345, check -24690, consistent; holds the "
+                     "expected Ver: 12.34.5"},
+        {"good-too.exe", "Ver: 12.34.5 (release), version 12345, check -24691, consistent; holds "
+                         "the expected Ver: 12.34.5"},
+        {"other.exe", "Ver: 1.00.0 (release), version 1000, check -2000, consistent; not the "
+                      "expected Ver: 12.34.5"},
+        {"odd.exe", "Ver: 12.34.5 (release), version 12345, check 7, inconsistent; not the "
+                    "expected Ver: 12.34.5"},
+    };
+    const TExpectCase cases[] = {
+        {{"good.exe", "good-too.exe"}, 0}, {{"good.exe", "other.exe"}, 1}, {{"odd.exe"}, 1},
+        {{"other.exe", "good.exe"}, 1},    {{"good.exe", "short.exe"}, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Names));
+        std::vector<std::string> arguments{"show", "--expect", "12.34.5"};
+        std::string out;
+        std::string err;
+        for (const std::string& name : c.Names) {
+            const std::string path = (Dir / name).string();
+            arguments.push_back(path);
+            if (name == "short.exe") {
+                err += "talmoor-stamp: " + path + ": Could not locate Version in file.\n";
+            } else {
+                out += path + ": " + lines.at(name) + "\n";
+            }
+        }
+        const TToolRun run = RunTool(arguments);
+        EXPECT_EQ(run.ExitStatus, c.ExitStatus);
+        EXPECT_EQ(run.Out, out);
+        EXPECT_EQ(run.Err, err);
+    }
+}
+
+TEST_F(ShowTest, ExpectOfABeta) {
+    const fs::path file = Stamped("game.exe", {307, -614});
+    const TToolRun run = RunTool({"show", "--expect", "3.07b", file.string()});
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Out, file.string() + ": Ver: 3.07b (beta), version 307, check -614, consistent; "
+                                       "holds the expected Ver: 3.07b\n");
+    const TToolRun release = RunTool({"show", "--expect", "1.00.0", file.string()});
+    EXPECT_EQ(release.ExitStatus, 1);
+}
+
+TEST_F(ShowTest, JsonOfTheGateTellsWhetherEachFileMatched) {
+    const fs::path good = Stamped("good.exe", {12345, -24690});
+    const fs::path other = Stamped("other.exe", {1000, -2000});
+    const fs::path odd = Stamped("odd.exe", {12345, 7});
+    const std::string missing = (Dir / "missing.exe").string();
+    const TToolRun run = RunTool({"show", "--json", "--expect", "12.34.5", good.string(),
+                                  other.string(), odd.string(), missing});
+    EXPECT_EQ(run.ExitStatus, 3);
+    std::istringstream lines(run.Out);
+    std::string line;
+    std::vector<nlohmann::json> objects;
+    while (std::getline(lines, line)) {
+        objects.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(objects.size(), 4u);
+    // the object of a plain show, and the gate's two fields
+    nlohmann::json plain = nlohmann::json::parse(RunTool({"show", "--json", good.string()}).Out);
+    plain["expected"] = 12345;
+    plain["matches_expected"] = true;
+    EXPECT_EQ(objects[0], plain);
+    const nlohmann::json matched[] = {true, false, false, nullptr};
+    for (size_t index = 0; index < objects.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(objects[index]["expected"], 12345);
+        EXPECT_EQ(objects[index]["matches_expected"], matched[index]);
+    }
+    EXPECT_EQ(objects[2]["consistent"], false);
+    EXPECT_EQ(objects[3]["outcome"], "open-failed");
+}
+
+struct TNameCase {
+    std::string Name;
+    std::string Shown; // as a text line shows it
+};
+
+// A text line holds one name whatever its characters, quoted as the shell reads it back; JSON
+// holds the name itself.
+TEST_F(ShowTest, NameWithControlCharactersStaysOnOneLine) {
+    const TNameCase cases[] = {
+        {"a\nb", "'a'$'\\n''b'"},
+        {"tab\there", "'tab'$'\\t''here'"},
+        {"\r\nend", "$'\\r\\n''end'"},
+        {"bell\x01", "'bell'$'\\001'"},
+        {"esc\x1b[1m", "'esc'$'\\033''[1m'"},
+        {"del\x7f", "'del'$'\\177'"},
+        {"c1\xc2\x85z", "'c1'$'\\302\\205''z'"},
+        {"it's\n", "'it'\\''s'$'\\n'"},
+        {"plain name ünï €'s", "plain name ünï €'s"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        const fs::path file = Stamped(c.Name, {1000, -2000});
+        const TChildSetup inDir = [this] { return chdir(Dir.Path().c_str()) == 0; };
+        const TToolRun run = RunTool({"show", c.Name}, inDir);
+        EXPECT_EQ(run.ExitStatus, 0);
+        EXPECT_EQ(run.Out,
+                  c.Shown + ": Ver: 1.00.0 (release), version 1000, check -2000, consistent\n");
+        const TToolRun set = RunTool({"set", "1.00.0", c.Name}, inDir);
+        EXPECT_TRUE(set.Out.starts_with(c.Shown + ": was ")) << set.Out;
+        EXPECT_EQ(std::count(set.Out.begin(), set.Out.end(), '\n'), 1) << set.Out;
+        fs::remove(file);
+        const TToolRun failed = RunTool({"show", c.Name}, inDir);
+        EXPECT_EQ(failed.Err, "talmoor-stamp: " + c.Shown +
+                                  ": Could not open game.exe file. (No such file or directory)\n");
+        const TToolRun json = RunTool({"show", "--json", c.Name}, inDir);
+        EXPECT_EQ(nlohmann::json::parse(json.Out)["path"], c.Name);
+        if (c.Shown != c.Name) {
+            // the shell reads the quoted form back as the name
+            const TToolRun shell = RunProgram("/bin/bash", {"-c", "printf %s " + c.Shown});
+            EXPECT_EQ(shell.Out, c.Name);
+        }
+    }
+}
+
+struct TUtf8Case {
+    std::string Bytes;
+    std::string Shown;
+};
+
+// In JSON each byte that cannot start a character, and each character cut short, becomes one
+// U+FFFD.
+TEST_F(ShowTest, JsonReplacesEachInvalidSequence) {
+    const TUtf8Case cases[] = {
+        {"\xff\xfe", "\uFFFD\uFFFD"},           // bytes that start no character
+        {"\xe2\x82", "\uFFFD"},                 // a three-byte character cut short
+        {"\xe2\x82x", "\uFFFDx"},               //
+        {"\xf0\x9f\x92", "\uFFFD"},             // a four-byte one
+        {"\xc0\xaf", "\uFFFD\uFFFD"},           // an overlong form starts no character
+        {"\xed\xa0\x80", "\uFFFD\uFFFD\uFFFD"}, // a surrogate: cut short, then two more
+        {"ok\xc3\xa9", "ok\u00e9"},             // valid stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        const fs::path file = Stamped("game" + c.Bytes + ".exe", {1000, -2000});
+        const TToolRun run = RunTool({"show", "--json", file.string()});
+        EXPECT_EQ(run.ExitStatus, 0);
+        EXPECT_EQ(nlohmann::json::parse(run.Out)["path"],
+                  (Dir / ("game" + c.Shown + ".exe")).string());
+        fs::remove(file);
+    }
 }
 
 } // namespace

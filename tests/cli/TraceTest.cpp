@@ -1,10 +1,12 @@
 // What talmoor-stamp asks of the operating system about the client file, seen through strace.
 
+#include "FileBytes.h"
 #include "StampFile.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
@@ -64,8 +66,12 @@ protected:
         }
     }
 
-    TToolRun Traced(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all{"-y", "-o", Log.string(), ToolProgram().string()};
+    // faults: strace's own options, such as "-e" "inject=pwrite64:error=EIO:when=2".
+    TToolRun Traced(const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& faults = {}) {
+        std::vector<std::string> all{"-y", "-o", Log.string()};
+        all.insert(all.end(), faults.begin(), faults.end());
+        all.push_back(ToolProgram().string());
         all.insert(all.end(), arguments.begin(), arguments.end());
         // LeakSanitizer stops the program under ptrace at exit, which strace already holds.
         return RunProgram(Strace, all, [] {
@@ -112,6 +118,64 @@ TEST_F(TraceTest, SetReadsAndWritesThroughOneDescriptor) {
                                         "fallocate 3143400 at 4 = 0", "fallocate 1414493 at 4 = 0",
                                         "pwrite64 4 at 3143400 = 4", "pwrite64 4 at 1414493 = 4"}));
     EXPECT_EQ(calls.Syncs, 1);
+}
+
+struct TWriteFaultCase {
+    std::string Fault;   // the system call that fails, and when
+    std::string Message; // the core's text for it
+    std::string Outcome; // its name in JSON
+    int32_t LeftVersion; // what the file holds afterwards
+    int32_t LeftCheck;
+};
+
+// A write that fails is reported with the core's message for what became of the stamp, never as
+// success, and never "could not write" for a field that was written.
+TEST_F(TraceTest, FailedWritesAreToldAsTheyEnded) {
+    const TWriteFaultCase cases[] = {
+        {"pwrite64:error=EIO:when=1", "Could not write Version to file.", "write-failed", 1000,
+         -2000},
+        {"pwrite64:error=EIO:when=2",
+         "Could not write Checksum to file. The old Version was put back, so the file is "
+         "unchanged.",
+         "check-write-failed", 1000, -2000},
+        {"pwrite64:error=EIO:when=2+",
+         "Could not write Checksum to file, nor put the old Version back. The stamp is now "
+         "half-written and the file inconsistent.",
+         "stamp-half-written", 12345, -2000},
+        {"fsync:error=EIO",
+         "The new stamp was written but could not be saved to disk. The file may be "
+         "inconsistent.",
+         "flush-failed", 12345, -24690},
+    };
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(c.Fault + (json ? " --json" : ""));
+            const fs::path file = Dir / "game.exe";
+            MakeStampedFile(file, {1000, -2000});
+            const TBytes expected =
+                WithFieldBytes(WithFieldBytes(ReadAllBytes(file), VersionFieldOffset,
+                                              LittleEndianBytes(c.LeftVersion)),
+                               CheckFieldOffset, LittleEndianBytes(c.LeftCheck));
+            std::vector<std::string> arguments{"set", "12.34.5", file.string()};
+            if (json) {
+                arguments.insert(arguments.begin() + 1, "--json");
+            }
+            const TToolRun run = Traced(arguments, {"-e", "inject=" + c.Fault});
+            const std::string message = c.Message + " (Input/output error)";
+            EXPECT_EQ(run.ExitStatus, 3);
+            EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() + ": " + message + "\n");
+            if (json) {
+                const auto object = nlohmann::json::parse(run.Out);
+                EXPECT_EQ(object["outcome"], c.Outcome);
+                EXPECT_EQ(object["message"], message);
+                EXPECT_EQ(object["reason"], "Input/output error");
+                EXPECT_EQ(object["old"]["version"], 1000);
+            } else {
+                EXPECT_EQ(run.Out, "");
+            }
+            EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+        }
+    }
 }
 
 } // namespace
