@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,20 @@ namespace {
 
 std::error_code LastError() {
     return {errno, std::generic_category()};
+}
+
+// An open-file-description lock over the whole file: it belongs to this open file, not to the
+// process, so it neither mixes with locks the process holds elsewhere nor lingers after Close.
+// Where the system has none, flock() locks belong to the open file too.
+int TryWriterLock(int descriptor) {
+#ifdef F_OFD_SETLK
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(descriptor, F_OFD_SETLK, &lock);
+#else
+    return ::flock(descriptor, LOCK_EX | LOCK_NB);
+#endif
 }
 
 } // namespace
@@ -64,13 +79,8 @@ std::error_code TRawFile::UpdateSize() {
 }
 
 std::error_code TRawFile::TryLock() {
-    // An open-file-description lock over the whole file: it belongs to this open file, not to
-    // the process, so it neither mixes with locks the process holds elsewhere nor lingers.
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    while (::fcntl(FDescriptor, F_OFD_SETLK, &lock) != 0) {
-        if (errno == EAGAIN || errno == EACCES) {
+    while (TryWriterLock(FDescriptor) != 0) {
+        if (errno == EAGAIN || errno == EACCES || errno == EWOULDBLOCK) {
             return std::make_error_code(std::errc::resource_unavailable_try_again);
         }
         if (errno != EINTR) {
