@@ -65,14 +65,22 @@ protected:
         }
     }
 
-    // The probe writing NewStamp into the client under strace with these options.
-    TChildRun ProbeUnder(const std::vector<std::string>& straceOptions, const fs::path& scratch,
-                         const TChildSetup& setup = WithoutLeakCheck) {
+    // The program with its arguments under strace with these options.
+    static TChildRun Traced(const std::vector<std::string>& command,
+                            const std::vector<std::string>& straceOptions, const fs::path& scratch,
+                            const TChildSetup& setup = WithoutLeakCheck) {
         std::vector<std::string> arguments{"-f", "-o", (scratch / "trace.log").string()};
         arguments.insert(arguments.end(), straceOptions.begin(), straceOptions.end());
-        arguments.insert(arguments.end(), {STAMP_WRITE_PROBE, Client.string(), NewStampArguments[0],
-                                           NewStampArguments[1]});
+        arguments.insert(arguments.end(), command.begin(), command.end());
         return RunChildProgram(Strace, arguments, scratch, setup);
+    }
+
+    // The probe writing NewStamp into the client under strace with these options.
+    TChildRun ProbeUnder(const std::vector<std::string>& straceOptions, const fs::path& scratch,
+                         const TChildSetup& setup = WithoutLeakCheck) const {
+        return Traced(
+            {STAMP_WRITE_PROBE, Client.string(), NewStampArguments[0], NewStampArguments[1]},
+            straceOptions, scratch, setup);
     }
 };
 
@@ -162,6 +170,34 @@ TEST_F(StampWriteSafetyTest, SignalBetweenTheFieldsWaitsForTheWholeStamp) {
             });
         EXPECT_EQ(run.ExitStatus, c.ExitStatus) << run.Err;
         EXPECT_EQ(run.Out, c.ExitStatus == 0 ? WriteDone : "");
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
+    }
+}
+
+struct TToolFaultCase {
+    const char* Injection;
+    int ExitStatus;
+    std::string Err; // after "talmoor-stamp: PATH: "
+    TExpectedStamp Stamp;
+};
+
+// talmoor-stamp's set gets the same safety from the core, and says what happened in its words.
+TEST_F(StampWriteSafetyTest, SetOfTheCommandLineGetsTheSameSafety) {
+    const TToolFaultCase cases[] = {
+        {"pwrite64:error=EIO:when=2", 3, CheckNotWritten + " (Input/output error)", esOld},
+        {"pwrite64:error=EIO:when=2+", 3, HalfWritten + " (Input/output error)",
+         esNewVersionOldCheck},
+        {"pwrite64:signal=SIGTERM:when=1", 128 + SIGTERM, "", esNew},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Injection);
+        MakeStampedFile(Client, OldStamp);
+        const TBytes expected = Expected(ReadAllBytes(Client), c.Stamp);
+        const TChildRun run = Traced({TALMOOR_STAMP_PROGRAM, "set", "12.34.5", Client.string()},
+                                     {"-e", std::string("inject=") + c.Injection}, Dir.Path());
+        EXPECT_EQ(run.ExitStatus, c.ExitStatus) << run.Err;
+        EXPECT_EQ(run.Err,
+                  c.Err.empty() ? "" : "talmoor-stamp: " + Client.string() + ": " + c.Err + "\n");
         EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
     }
 }
