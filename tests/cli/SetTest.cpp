@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,7 +84,7 @@ TEST_F(SetTest, WritesTheVersionAndItsCheckAndNothingElse) {
         EXPECT_EQ(run.ExitStatus, 0);
         EXPECT_EQ(run.Out, file.string() + ": " + OldSummary + "; wrote " + c.NewSummary + "\n");
         EXPECT_EQ(run.Err, "");
-        EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
     }
 }
 
@@ -111,7 +110,7 @@ TEST_F(SetTest, InconsistentOldStampIsOverwrittenWithForce) {
                            "wrote Ver: 1.00.0 (release), version 1000, check -2000\n");
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset, 4), (TBytes{0x30, 0xF8, 0xFF, 0xFF}));
-    EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
 }
 
 // A stamp whose check does not match its version is another kind of file or a damaged one:
@@ -135,7 +134,7 @@ TEST_F(SetTest, StampThatDoesNotAddUpIsLeftAlone) {
                                "--force overwrites it\n");
         EXPECT_TRUE(run.Out.starts_with(good.string() + ": " + OldSummary + "; ")) << run.Out;
         EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 1) << run.Out;
-        EXPECT_EQ(DifferenceOf(oddBefore, ReadAllBytes(odd)), "");
+        EXPECT_EQ(FirstDifferingByte(oddBefore, ReadAllBytes(odd)), "");
         const int32_t goodVersion = mode.empty() ? 307 : 1000;
         EXPECT_EQ(ReadBytesAt(good, VersionFieldOffset, 4), LittleEndianBytes(goodVersion));
     }
@@ -167,7 +166,7 @@ TEST_F(SetTest, JsonOfAStampLeftAlone) {
     EXPECT_TRUE(
         run.Err.starts_with("talmoor-stamp: " + odd.string() + ": " + mismatch + " Left alone"))
         << run.Err;
-    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(odd)), "");
+    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(odd)), "");
 }
 
 TEST_F(SetTest, FileSizesAroundTheVersionField) {
@@ -189,7 +188,7 @@ TEST_F(SetTest, FileSizesAroundTheVersionField) {
             EXPECT_EQ(run.Err,
                       "talmoor-stamp: " + file.string() + ": Could not locate Version in file.\n");
         }
-        EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
     }
 }
 
@@ -245,7 +244,7 @@ TEST_F(SetTest, SeveralFilesEachGetTheirLineAndAFailureWins) {
     for (const fs::path& file : {first, last}) {
         EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset, 4), (TBytes{0x33, 0x01, 0x00, 0x00}));
     }
-    EXPECT_EQ(DifferenceOf(shortBefore, ReadAllBytes(shorter)), "");
+    EXPECT_EQ(FirstDifferingByte(shortBefore, ReadAllBytes(shorter)), "");
 }
 
 TEST_F(SetTest, DryRunShowsTheBytesAndWritesNothing) {
@@ -257,7 +256,7 @@ TEST_F(SetTest, DryRunShowsTheBytesAndWritesNothing) {
                            "; would write Ver: 12.34.5 (release): version 12345 as 39 30 00 00 at "
                            "offset 3143400, check -24690 as 8E 9F FF FF at offset 1414493\n");
     EXPECT_EQ(run.Err, "");
-    EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
 }
 
 // The bytes a dry run announces are the ones a real run then puts there.
@@ -372,7 +371,7 @@ TEST_F(SetTest, FileModesDecideWhatMayBeDone) {
         const fs::path file = Client();
         fs::permissions(file, c.Mode);
         const TBytes before = ReadAllBytes(file);
-        const TChildSetup setup = c.AsRoot ? TChildSetup{} : TChildSetup{DropPrivileges};
+        const TChildSetup setup = c.AsRoot ? TChildSetup{} : TChildSetup{SwitchToUnprivilegedUser};
         const std::string refused =
             "talmoor-stamp: " + file.string() + ": Could not open game.exe file. (";
 
@@ -391,7 +390,7 @@ TEST_F(SetTest, FileModesDecideWhatMayBeDone) {
         EXPECT_EQ(set.ExitStatus, 3);
         EXPECT_EQ(set.Out, "");
         EXPECT_EQ(set.Err, refused + c.SetReason + ")\n");
-        EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
         fs::permissions(file, fs::perms::owner_all);
     }
 }
@@ -419,7 +418,7 @@ TEST_F(SetTest, ClosedOutputPipeStillWritesEveryFile) {
                               CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
     int written = 0;
     for (const fs::path& file : files) {
-        written += DifferenceOf(expected, ReadAllBytes(file)).empty() ? 1 : 0;
+        written += FirstDifferingByte(expected, ReadAllBytes(file)).empty() ? 1 : 0;
     }
     EXPECT_EQ(written, 300);
 }
@@ -433,15 +432,14 @@ TEST_F(SetTest, FailingWriteIsReportedAsAFailure) {
         const fs::path file = Client();
         const TBytes before = ReadAllBytes(file);
         const TToolRun run = RunTool({"set", "12.34.5", file.string()}, [callerIgnoresSignal] {
-            const rlimit limit{1024 * 1024, 1024 * 1024};
-            const auto disposition = callerIgnoresSignal ? SIG_IGN : SIG_DFL;
-            return signal(SIGXFSZ, disposition) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+            return LowerFileSizeLimit(1024 * 1024,
+                                      callerIgnoresSignal ? fzSignalIgnored : fzSignalDefault);
         });
         EXPECT_EQ(run.ExitStatus, 3);
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
                                ": Could not write Version to file. (File too large)\n");
-        EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(ShowTest, TellsVersionKindValuesAndVerdict) {
         EXPECT_EQ(run.ExitStatus, c.ExitStatus);
         EXPECT_EQ(run.Out, file.string() + ": " + c.Summary + "\n");
         EXPECT_EQ(run.Err, "");
-        EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(ShowTest, FileSizesAroundTheVersionField) {
                                                "-2000, consistent\n");
             EXPECT_EQ(run.Err, "");
         }
-        EXPECT_EQ(DifferenceOf(before, ReadAllBytes(file)), "");
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
     }
 }
 

@@ -25,25 +25,6 @@ TPipe MakePipe() {
     return {ends[0], ends[1]};
 }
 
-[[noreturn]] void ExecChild(const std::filesystem::path& program,
-                            const std::vector<std::string>& arguments, const TChildSetup& setup,
-                            const TPipe& out, const TPipe& err) {
-    const int input = open("/dev/null", O_RDONLY);
-    if (input < 0 || dup2(input, 0) < 0 || dup2(out.Write, 1) < 0 || dup2(err.Write, 2) < 0) {
-        _exit(124);
-    }
-    if (setup && !setup()) {
-        _exit(125);
-    }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(126);
-}
-
 void CloseAll(pollfd (&fds)[2]) {
     for (pollfd& fd : fds) {
         if (fd.fd >= 0) {
@@ -97,7 +78,7 @@ TToolRun RunProgram(const std::filesystem::path& program, const std::vector<std:
     TToolRun run;
     const pid_t child = fork();
     if (child == 0) {
-        ExecChild(program, arguments, setup, out, err);
+        ExecProgram(program, arguments, out.Write, err.Write, setup);
     }
     if (child < 0) {
         run.Err = "fork failed";
@@ -112,15 +93,11 @@ TToolRun RunProgram(const std::filesystem::path& program, const std::vector<std:
     int status = 0;
     waitpid(child, &status, 0);
     if (!run.TimedOut) {
-        run.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.ExitStatus = ShellStatusOf(status);
     }
     return run;
 }
 
 TToolRun RunTool(const std::vector<std::string>& arguments, const TChildSetup& setup) {
     return RunProgram(ToolProgram(), arguments, setup);
-}
-
-bool DropPrivileges() {
-    return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
 }

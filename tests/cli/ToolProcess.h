@@ -1,8 +1,9 @@
 #pragma once
 // Runs the built talmoor-stamp as a real child process and collects what it says.
 
+#include "ChildProcess.h"
+
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,6 @@ struct TToolRun {
     std::string Err;
 };
 
-// Runs in the child between fork and exec, after its output was connected: drop privileges,
-// lower limits, redirect. Returning false ends the child with status 125.
-using TChildSetup = std::function<bool()>;
-
 // The program under test, as built.
 std::filesystem::path ToolProgram();
 
@@ -25,6 +22,3 @@ std::filesystem::path ToolProgram();
 TToolRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                     const TChildSetup& setup = {});
 TToolRun RunTool(const std::vector<std::string>& arguments, const TChildSetup& setup = {});
-
-// For the child: switch to an unprivileged user, for whom file modes count even in CI as root.
-bool DropPrivileges();

@@ -173,7 +173,7 @@ TEST_F(TraceTest, FailedWritesAreToldAsTheyEnded) {
             } else {
                 EXPECT_EQ(run.Out, "");
             }
-            EXPECT_EQ(DifferenceOf(expected, ReadAllBytes(file)), "");
+            EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
         }
     }
 }

@@ -68,7 +68,7 @@ TEST_F(UsageTest, UsageErrorsExitTwoAndTouchNoFile) {
         EXPECT_EQ(run.Out, "");
         EXPECT_TRUE(run.Err.starts_with("talmoor-stamp: ")) << run.Err;
         EXPECT_NE(run.Err.find("--help"), std::string::npos) << run.Err;
-        EXPECT_EQ(DifferenceOf(before, ReadAllBytes(client)), "");
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(client)), "");
     }
 }
 

@@ -15,11 +15,20 @@ std::string TextOf(const fs::path& path) {
 
 [[noreturn]] void ExecChild(const fs::path& program, const std::vector<std::string>& arguments,
                             const fs::path& out, const fs::path& err, const TChildSetup& setup) {
-    const int input = open("/dev/null", O_RDONLY);
     const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (input < 0 || output < 0 || errors < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 ||
-        dup2(errors, 2) < 0) {
+    if (output < 0 || errors < 0) {
+        _exit(124);
+    }
+    ExecProgram(program, arguments, output, errors, setup);
+}
+
+} // namespace
+
+[[noreturn]] void ExecProgram(const fs::path& program, const std::vector<std::string>& arguments,
+                              int output, int errors, const TChildSetup& setup) {
+    const int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, 0) < 0 || dup2(output, 1) < 0 || dup2(errors, 2) < 0) {
         _exit(124);
     }
     if (setup && !setup()) {
@@ -33,8 +42,6 @@ std::string TextOf(const fs::path& path) {
     execv(program.c_str(), argv.data());
     _exit(126);
 }
-
-} // namespace
 
 int ShellStatusOf(int waitStatus) {
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);

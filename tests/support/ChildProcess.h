@@ -63,6 +63,13 @@ struct TChildRun {
 // Runs for the child between fork and exec; returning false ends the child with status 125.
 using TChildSetup = std::function<bool()>;
 
+// In a forked child: no input, standard output and error onto these descriptors, the setup, then
+// the program with these arguments. Never returns: a step that fails ends the child with 124 (the
+// descriptors), 125 (the setup) or 126 (the program).
+[[noreturn]] void ExecProgram(const std::filesystem::path& program,
+                              const std::vector<std::string>& arguments, int output, int errors,
+                              const TChildSetup& setup);
+
 // Runs the program with these arguments, no input and its output collected through files in
 // `scratch`; waits for it to end.
 TChildRun RunChildProgram(const std::filesystem::path& program,
