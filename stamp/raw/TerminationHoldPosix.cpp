@@ -1,9 +1,12 @@
 #include "TerminationHold.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <mutex>
 #include <pthread.h>
+#include <unistd.h>
 
 // Blocking the signals in the writing thread is not enough: a process-directed signal goes to
 // any thread that does not block it, and a Qt program has several (its own, and those of the
@@ -16,7 +19,12 @@ namespace {
 constexpr int HeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr size_t HeldCount = std::size(HeldSignals);
 
-volatile std::sig_atomic_t Arrived[HeldCount] = {};
+// Lock-free atomics, so the handler may use them. A handler that began on another thread just
+// before the hold ended may note its signal after the hold looked: it then sends the signal again
+// itself, and the old disposition, restored by then, takes it.
+std::atomic<bool> Arrived[HeldCount] = {};
+std::atomic<bool> Holding{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct THoldState {
     sigset_t OldMask;
@@ -30,8 +38,13 @@ THoldState State;
 extern "C" void NoteArrival(int signal) {
     for (size_t index = 0; index < HeldCount; ++index) {
         if (HeldSignals[index] == signal) {
-            Arrived[index] = 1;
+            Arrived[index] = true;
         }
+    }
+    if (!Holding) {
+        const int savedErrno = errno;
+        kill(getpid(), signal);
+        errno = savedErrno;
     }
 }
 
@@ -64,8 +77,9 @@ TTerminationHold::TTerminationHold() {
     HoldMutex.lock();
     const sigset_t held = HeldSet();
     pthread_sigmask(SIG_BLOCK, &held, &State.OldMask);
+    Holding = true;
     for (size_t index = 0; index < HeldCount; ++index) {
-        Arrived[index] = 0;
+        Arrived[index] = false;
         StandIn(index, held);
     }
 }
@@ -76,9 +90,9 @@ TTerminationHold::~TTerminationHold() {
             sigaction(HeldSignals[index], &State.OldActions[index], nullptr);
         }
     }
+    Holding = false;
     for (size_t index = 0; index < HeldCount; ++index) {
-        if (Arrived[index] != 0) {
-            Arrived[index] = 0;
+        if (Arrived[index].exchange(false)) {
             raise(HeldSignals[index]);
         }
     }
