@@ -6,10 +6,15 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmoc
 # What the tests need on top: a real X server with a window manager and the accessibility bus
 # for the end-to-end test, and the tools the tests drive.
 TEST_PACKAGES=(xvfb xauth openbox xdotool dbus at-spi2-core python3 python3-pyatspi python3-gi
-               gir1.2-atspi-2.0 strace
-               mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
+               gir1.2-atspi-2.0 strace x11-utils)
+# What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
+# (perl, xz), Wine to run the programs, xclip to paste into the window, the MSI tools (wixl
+# builds the installer, msiinfo reads it) and zip.
+WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
+                  wine wine64 xclip wixl msitools zip)
 # What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
-BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3)
+# It times the window on X as well, with a session bus and without one.
+BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus at-spi2-core procps)
 
 talmoor_missing_packages() {
     local package
