@@ -1,5 +1,6 @@
 // The program entry of talmoor-stamp.
 
+#include "SafeDllSearch.h"
 #include "StampCommands.h"
 #include "Utf8Win32.h"
 
@@ -27,6 +28,7 @@ std::vector<std::string> Utf8Arguments() {
 } // namespace
 
 int main() {
+    RestrictDllSearchToSystem32();
     SetConsoleOutputCP(CP_UTF8);
     return RunStampTool(Utf8Arguments());
 }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Main.h"
+#include "SafeDllSearch.h"
 
 #include <exception>
 #include <memory>
@@ -40,6 +41,7 @@ TStartupShow RequestedStartupShow() {
 } // namespace
 
 int main(int argc, char** argv) {
+    RestrictDllSearchToSystem32();
     TApplication application(argc, argv);
     try {
         application.SetTitle(QStringLiteral("Talmoor Version setter."));
