@@ -3,8 +3,11 @@
 //   --text               one line of text instead: what starting the font system costs;
 //   --icon-by-name       the window icon from the PNG renderings, each added by its file name
 //                        (QIcon::addFile), so that Qt works out each file's format;
-//   --icon-as-png        the same files, each read as PNG without probing for other formats,
-//                        as talmoor-version-config sets its icon.
+//   --icon-as-png        the same files, each read as PNG without probing for other formats;
+//   --icon-on-demand     the same files offered by size and decoded only when a size is asked
+//                        for, as talmoor-version-config sets its icon.
+#include "RenderingsIcon.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -55,6 +58,8 @@ int main(int argc, char* argv[]) {
         window->setWindowIcon(IconByName());
     } else if (options.contains(QStringLiteral("--icon-as-png"))) {
         window->setWindowIcon(IconAsPng());
+    } else if (options.contains(QStringLiteral("--icon-on-demand"))) {
+        window->setWindowIcon(IconFromRenderings(QStringLiteral(TALMOOR_ICON_FOLDER)));
     }
     window->show();
     return application.exec();

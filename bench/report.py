@@ -97,26 +97,43 @@ def core():
 
 # Whole processes -----------------------------------------------------------------------------
 
+STAGES = (WORK / "stages.txt").read_text().split() if (WORK / "stages.txt").exists() else []
+
 
 def timer_results(name):
     path = WORK / f"{name}.json"
     return json.loads(path.read_text())["results"] if path.exists() else None
 
 
+def per_round_ratio(result, floor):
+    """The median of the ratios of one round's times: the load of the machine falls on both."""
+    return statistics.median(own / base for own, base in zip(result["times"], floor["times"]))
+
+
 def processes(name, title):
+    """The comparison's table; the floor is its last command."""
     results = timer_results(name)
     if results is None:
         return []
-    first = results[0]
-    lines = [f"**{title}** ({len(first['times'])} runs each)", "",
-             "| command | median | mean ± σ | ratio of medians |", "|---|---|---|---|"]
+    floor = results[-1]
+    lines = [f"**{title}** ({len(floor['times'])} runs each; floor: {floor['command']})", "",
+             "| command | median | mean ± σ | to the floor, per round | ratio of medians |",
+             "|---|---|---|---|---|"]
     for result in results:
         lines.append(
             f"| {result['command']} | {duration(result['median'])} | "
             f"{duration(result['mean'])} ± {duration(result['stddev'])} | "
-            f"{result['median'] / first['median']:.2f} |"
+            f"{per_round_ratio(result, floor):.2f} | {result['median'] / floor['median']:.2f} |"
         )
     return lines + [""]
+
+
+def ratio_to_floor(name, command):
+    results = timer_results(name) or []
+    by_name = {result["command"]: result for result in results}
+    if command not in by_name or not results:
+        return None
+    return per_round_ratio(by_name[command], results[-1])
 
 
 def peak_memory(program):
@@ -125,30 +142,83 @@ def peak_memory(program):
     return statistics.median(figures) / 1024 if figures else None
 
 
+def daemons_left(setting):
+    path = WORK / f"dbus-left-{setting}.txt"
+    return int(path.read_text().split()[0]) if path.exists() else None
+
+
+WINDOW_SETTINGS = (("offscreen-no-bus", "offscreen, no session bus"),
+                   ("offscreen-bus", "offscreen, a session bus"),
+                   ("x-no-bus", "on X (Xvfb), no session bus"),
+                   ("x-bus", "on X (Xvfb), a session bus"))
+
+# The figures each change is judged by: (raw figures, program, floor, target ratio).
+FIGURES = [("show-4MiB", "talmoor-stamp show", "C program that does nothing", 1.5),
+           ("set-4MiB", "talmoor-stamp set", "C program that writes and fsyncs the two fields", 1.5)]
+FIGURES += [(f"window-{setting}", "talmoor-version-config", "Qt window with one line of text", 1.15)
+            for setting, _ in WINDOW_SETTINGS]
+FIGURE_TITLES = {"show-4MiB": "`show`, 4 MiB client", "set-4MiB": "`set`, 4 MiB client"}
+FIGURE_TITLES.update({f"window-{setting}": f"window to first paint, {title}"
+                      for setting, title in WINDOW_SETTINGS})
+
+
+def cell(value, form="{:.2f}"):
+    return "–" if value is None else form.format(value)
+
+
+def changes():
+    """Each figure as a ratio to its floor, at each stage and now, side by side from one run."""
+    columns = STAGES + ["now"]
+    lines = ["Each figure is the median, over the rounds of one run of the timer, of the program's "
+             "time divided by its floor's time in the same round. The stages are the programs "
+             "built from earlier commits and measured in the same runs as today's.", "",
+             "| figure | floor | " + " | ".join(columns) + " | aim |",
+             "|---|---|" + "---|" * len(columns) + "---|"]
+    for name, program, floor, aim in FIGURES:
+        if timer_results(name) is None:
+            continue
+        ratios = [ratio_to_floor(name, f"{program} at {stage}") for stage in STAGES]
+        ratios.append(ratio_to_floor(name, program))
+        lines.append(f"| {FIGURE_TITLES[name]} | {floor} | "
+                     + " | ".join(cell(ratio) for ratio in ratios) + f" | ≤ {aim} |")
+    text = peak_memory("text")
+    if text is not None:
+        peaks = [peak_memory(f"window-at-{stage}") for stage in STAGES] + [peak_memory("window")]
+        lines.append("| peak resident memory until shown, offscreen | Qt window with one line of "
+                     f"text ({text:.1f} MiB) | "
+                     + " | ".join(cell(peak / text if peak else None) for peak in peaks) + " | |")
+    for setting, title in WINDOW_SETTINGS[2:]:
+        left = daemons_left(setting)
+        if left is not None:
+            lines.append(f"| dbus-daemons left behind after all runs, {title.removeprefix('on X (Xvfb), ')} "
+                         f"| 0 | {'– | ' * len(STAGES)}{left} | 0 |")
+    return lines + [""]
+
+
 def window():
-    lines = processes("window", "Start until the window is shown and painted (offscreen)")
-    empty = peak_memory("empty")
-    if empty is None:
+    lines = []
+    for setting, title in WINDOW_SETTINGS:
+        lines += processes(f"window-{setting}", f"Start until shown and painted, {title}")
+    text = peak_memory("text")
+    if text is None:
         return lines or ["Not measured: the window was not built, or it did not show by itself."]
-    lines += ["| program | peak resident memory until shown (median of 15) | more than the empty window |",
-              "|---|---|---|", f"| empty Qt window | {empty:.1f} MiB | |"]
-    for name, title in (("window", "talmoor-version-config"),
-                        ("text", "Qt window with one line of text"),
-                        ("icon-by-name", "empty Qt window, icon added by file name"),
-                        ("icon-as-png", "empty Qt window, icon read as PNG")):
+    lines += ["| program | peak resident memory until shown, offscreen (median of 15) | "
+              "to the one-line window |", "|---|---|---|"]
+    programs = [("window", "talmoor-version-config")]
+    programs += [(f"window-at-{stage}", f"talmoor-version-config at {stage}") for stage in STAGES]
+    programs += [("empty", "empty Qt window"), ("text", "Qt window with one line of text")]
+    for name, title in programs:
         if (peak := peak_memory(name)) is not None:
-            lines.append(f"| {title} | {peak:.1f} MiB | {peak - empty:+.1f} MiB |")
+            lines.append(f"| {title} | {peak:.1f} MiB | {peak / text:.2f} |")
     if (WORK / "strace-window.txt").exists():
-        bare = libraries("empty")
-        lines += ["", "| program | shared libraries loaded until shown | beyond those of the empty window |",
+        floor = libraries("text")
+        lines += ["", "| program | shared libraries loaded until shown | beyond those of the one-line window |",
                   "|---|---|---|"]
-        for name, title in (("window", "talmoor-version-config"),
-                            ("icon-by-name", "empty Qt window, icon added by file name"),
-                            ("icon-as-png", "empty Qt window, icon read as PNG")):
+        for name, title in (("window", "talmoor-version-config"), ("empty", "empty Qt window")):
             own = libraries(name)
-            extra = [Path(library).name for library in own if library not in bare]
+            extra = [Path(library).name for library in own if library not in floor]
             lines.append(f"| {title} | {len(own)} | {', '.join(extra) or 'none'} |")
-        lines.append(f"| empty Qt window | {len(bare)} | |")
+        lines.append(f"| Qt window with one line of text | {len(floor)} | |")
     return lines
 
 
@@ -205,13 +275,13 @@ def syscalls():
     if not (WORK / "strace-count-show.txt").exists():
         return ["Not measured: talmoor-stamp was not built."]
     show, noop = syscall_counts("show"), syscall_counts("noop")
-    lines = ["| system call | talmoor-stamp show FILE | program that does nothing |", "|---|---|---|"]
+    lines = ["| system call | talmoor-stamp show FILE | C program that does nothing |", "|---|---|---|"]
     for call in sorted(set(show) | set(noop), key=lambda c: (-show.get(c, 0), c)):
         lines.append(f"| {call} | {show.get(call, 0)} | {noop.get(call, 0)} |")
     lines.append(f"| **total** | **{sum(show.values())}** | **{sum(noop.values())}** |")
     lines += ["", "Shared libraries loaded:", ""]
     lines.append(f"- talmoor-stamp: {', '.join(libraries('show')) or 'none'}")
-    lines.append(f"- program that does nothing: {', '.join(libraries('noop')) or 'none'}")
+    lines.append(f"- C program that does nothing: {', '.join(libraries('noop')) or 'none'}")
     for name, title in (("show", "talmoor-stamp show FILE"), ("set", "talmoor-stamp set 12.34.5 FILE")):
         lines += ["", f"Every call of `{title}` that touches the file (strace -f -y), "
                   f"{bytes_moved(name)} in all:", "", "```"]
@@ -225,34 +295,41 @@ def medians_of(name):
 
 
 def findings():
-    show, set_, shown = medians_of("show-4MiB"), medians_of("set-4MiB"), medians_of("window")
+    show, set_ = medians_of("show-4MiB"), medians_of("set-4MiB")
+    shown = medians_of("window-offscreen-no-bus")
     lines = []
     if show:
         own, od = show["talmoor-stamp show"], show["od, twice"]
-        linked = show["talmoor-stamp show, C++ runtime linked in"]
-        floor = show["program that does nothing"]
+        shared = show["talmoor-stamp show, shared C++ runtime"]
+        floor = show["C program that does nothing"]
         lines += [
             f"- `talmoor-stamp show` takes {duration(own)}, {own / od:.2f} times the two `od` "
-            f"runs ({duration(od)}); a process that does nothing takes {duration(floor)}.",
-            f"- Loading the C++ runtime (libstdc++, libgcc_s, libm) costs {duration(own - linked)} "
-            f"of every run: linked in, the same program takes {duration(linked)}.",
+            f"runs ({duration(od)}); a C program that does nothing takes {duration(floor)}.",
+            f"- Linked the usual way, loading the shared C++ runtime, the same program takes "
+            f"{duration(shared)}: the static link saves {duration(shared - own)} of every run.",
         ]
     if set_:
         own = set_["talmoor-stamp set"]
         lines.append(
-            f"- `talmoor-stamp set` takes {duration(own)}, against {duration(set_['dd conv=notrunc, twice'])} "
+            f"- `talmoor-stamp set` takes {duration(own)}, against "
+            f"{duration(set_['C program that writes and fsyncs the two fields'])} for a C program "
+            f"that only writes and flushes the two fields, {duration(set_['dd conv=notrunc, twice'])} "
             f"for two `dd` runs that do not flush and {duration(set_['dd conv=notrunc,fsync, twice'])} "
-            "for two that do; it flushes once, they twice.")
+            "for two that do.")
     if shown:
         product, empty = shown["talmoor-version-config"], shown["empty Qt window"]
         text = shown["Qt window with one line of text"]
-        by_name = shown["empty Qt window, icon added by file name"]
-        as_png = shown["empty Qt window, icon read as PNG"]
-        lines.append(f"- The window is shown {duration(product)} after start, {duration(product - empty)} "
-                     f"after an empty Qt window; of that, {duration(text - empty)} is what any window "
+        lines.append(f"- Offscreen without a session bus the window is shown {duration(product)} after "
+                     f"start, {duration(product - text)} after a Qt window with one line of text; "
+                     f"{duration(text - empty)} of what lies above an empty window is what any window "
                      "pays to show text (the font system starts).")
-        lines.append(f"- Its icon, added by file name, costs an empty window {duration(by_name - empty)}; "
-                     f"read as PNG without probing the other image formats, {duration(as_png - empty)}.")
+        by_name = shown.get("empty Qt window, icon added by file name")
+        on_demand = shown.get("empty Qt window, icon decoded on demand")
+        if by_name and on_demand:
+            lines.append(f"- The icon costs an empty window {duration(by_name - empty)} added by file "
+                         f"name, {duration(shown['empty Qt window, icon read as PNG'] - empty)} read "
+                         f"as PNG, and {duration(on_demand - empty)} offered by size and decoded on "
+                         "demand (offscreen asks for no size).")
     return lines or ["- Only the core was measured."]
 
 
@@ -263,8 +340,9 @@ def main():
          "medians. Client files lie on the same disk as the build tree.", ""],
         ["## Machine", ""] + machine() + [""],
         ["## The core (Google Benchmark, median of 5 repetitions)", ""] + core() + [""],
-        ["## Whole processes against coreutils (bench_process_timer: no shell, the commands "
-         "take turns run by run)", ""]
+        ["## Against the floors, before and after each change", ""] + changes(),
+        ["## Whole processes (bench_process_timer: no shell, the commands take turns run by run)",
+         ""]
         + processes("show-4MiB", "Reading the stamp of a 4 MiB client")
         + processes("show-8GiB", "Reading the stamp of a sparse 8 GiB client")
         + processes("set-4MiB", "Writing the stamp of a 4 MiB client"),
