@@ -19,9 +19,12 @@ else()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALMOOR_PACKAGE_MAINTAINER}")
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    # The libraries the programs link (Qt, the C++ runtime) become dependencies, found by
-    # dpkg-shlibdeps from the dpkg-dev package.
+    # The libraries the window links (Qt, the C++ runtime) become dependencies, found by
+    # dpkg-shlibdeps from the dpkg-dev package; talmoor-stamp is linked statically and needs none.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    # The faces the window is laid out for, added to those: Liberation Sans for the controls and
+    # DejaVu Sans Mono for the version label. Without them a face measured to fit stands in.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
 endif()
 
 include(CPack)
