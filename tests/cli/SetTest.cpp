@@ -140,6 +140,20 @@ TEST_F(SetTest, StampThatDoesNotAddUpIsLeftAlone) {
     }
 }
 
+TEST_F(SetTest, DryRunWithForceAnnouncesTheOverwrite) {
+    const fs::path odd = Dir / "odd.exe";
+    MakeStampedFile(odd, {12345, 99});
+    const TBytes before = ReadAllBytes(odd);
+    const TToolRun run = RunTool({"set", "--dry-run", "--force", "1.00.0", odd.string()});
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out, odd.string() +
+                           ": was Ver: 12.34.5 (release), version 12345, check 99, inconsistent; "
+                           "would write Ver: 1.00.0 (release): version 1000 as E8 03 00 00 at "
+                           "offset 3143400, check -2000 as 30 F8 FF FF at offset 1414493\n");
+    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(odd)), "");
+}
+
 TEST_F(SetTest, JsonOfAStampLeftAlone) {
     const fs::path odd = Dir / "odd.exe";
     MakeStampedFile(odd, {12345, 99});

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -176,6 +179,51 @@ TEST_F(TraceTest, FailedWritesAreToldAsTheyEnded) {
             EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
         }
     }
+}
+
+// Whether the log shows the lock on the file taken.
+bool LockTaken(const fs::path& log, const fs::path& file) {
+    std::ifstream in(log);
+    const std::string onFile = "<" + file.string() + ">";
+    for (std::string line; std::getline(in, line);) {
+        const bool lock = line.starts_with("fcntl(") || line.starts_with("flock(");
+        if (lock && line.find(onFile) != std::string::npos && line.ends_with("= 0")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Two writers on one file: the second, started while the first holds the lock and is held up
+// before its first write, waits for it, then reads the stamp the first wrote and replaces it
+// whole. Neither reports a stamp the other then tore.
+TEST_F(TraceTest, SecondWriterWaitsForTheFirst) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {1000, -2000});
+    const TBytes expected = WithFieldBytes(
+        WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, LittleEndianBytes(307)),
+        CheckFieldOffset, LittleEndianBytes(-614));
+    TToolRun first;
+    std::atomic<bool> firstDone = false;
+    std::thread slow([&] {
+        first = Traced({"set", "12.34.5", file.string()},
+                       {"-e", "inject=pwrite64:delay_enter=2000000:when=1"});
+        firstDone = true;
+    });
+    while (!firstDone && !LockTaken(Log, file)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const TToolRun second = RunTool({"set", "3.07b", file.string()});
+    slow.join();
+    EXPECT_EQ(first.ExitStatus, 0) << first.Err;
+    EXPECT_EQ(first.Out, file.string() +
+                             ": was Ver: 1.00.0 (release), version 1000, check -2000, consistent; "
+                             "wrote Ver: 12.34.5 (release), version 12345, check -24690\n");
+    EXPECT_EQ(second.ExitStatus, 0) << second.Err;
+    EXPECT_EQ(second.Out, file.string() +
+                              ": was Ver: 12.34.5 (release), version 12345, check -24690, "
+                              "consistent; wrote Ver: 3.07b (beta), version 307, check -614\n");
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
 }
 
 } // namespace
