@@ -19,9 +19,6 @@
 #include <QStyledItemDelegate>
 
 #include <filesystem>
-#include <initializer_list>
-
-TFrmMain* FrmMain = nullptr;
 
 namespace {
 
@@ -55,8 +52,10 @@ public:
 
 void FillSelector(QComboBox* box, TSelector selector) {
     box->setItemDelegate(new TSelectorItemDelegate(box));
+    QStringList items;
     for (const std::string& item : SelectorItems(selector))
-        box->addItem(QString::fromStdString(item));
+        items << QString::fromStdString(item);
+    box->addItems(items);
 }
 
 // An index outside the list leaves the box showing no item, as a drop-down list does.
@@ -66,7 +65,7 @@ void ShowIndex(QComboBox* box, int32_t index) {
 
 } // namespace
 
-TFrmMain::TFrmMain(QWidget* owner) : QWidget(owner) {
+TFrmMain::TFrmMain(QWidget* owner) : TForm(owner) {
     Ui::TFrmMain ui;
     ui.setupUi(this);
     RadBeta = ui.RadBeta;
@@ -109,14 +108,6 @@ void TFrmMain::SetUpControls() {
     EdtFileName->SetFilter(QStringLiteral("Vask Game Executables|*.exe|All files (*.*)|*.*"));
     EdtFileName->SetInitialText(QStringLiteral("game.exe"));
 
-    // Each hint is also what assistive technology reads as the control's purpose. Qt shows a
-    // disabled control's tool tip as well, so the disabled radio buttons keep theirs.
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{RadBeta, RadRelease, BetaVerMajor, BetaVerMinor,
-                                         RelVerVendor, RelVerMajor, RelVerMinor})
-        control->setAccessibleDescription(control->toolTip());
-    EdtFileName->setAccessibleDescription(EdtFileName->toolTip());
-
     // Qt's indicator and gap are wider than Windows' 13 and 4 pixels: with its own gap "Release"
     // would be cut short in the 57 pixels it is given.
     for (QRadioButton* button : {RadBeta, RadRelease})
@@ -131,8 +122,14 @@ void TFrmMain::ConnectHandlers() {
     const auto guarded = [this](void (TFrmMain::*handler)()) {
         return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
     };
-    connect(RadBeta, &QRadioButton::clicked, this, guarded(&TFrmMain::RadBetaClick));
-    connect(RadRelease, &QRadioButton::clicked, this, guarded(&TFrmMain::RadBetaClick));
+    // The radio handler runs whenever a button becomes checked, by a click, a key, assistive
+    // technology or the program, once for each change.
+    for (QRadioButton* button : {RadBeta, RadRelease})
+        connect(button, &QRadioButton::toggled, this,
+                [click = guarded(&TFrmMain::RadBetaClick)](bool checked) {
+                    if (checked)
+                        click();
+                });
     connect(RelVerVendor, &QComboBox::activated, this, guarded(&TFrmMain::RelVerVendorChange));
     connect(RelVerMajor, &QComboBox::activated, this, guarded(&TFrmMain::RelVerMajorChange));
     connect(RelVerMinor, &QComboBox::activated, this, guarded(&TFrmMain::RelVerMinorChange));
@@ -149,21 +146,6 @@ void TFrmMain::ConnectHandlers() {
 void TFrmMain::KeepCheckedRadioTabStop() {
     for (QRadioButton* button : {RadBeta, RadRelease})
         button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-void TFrmMain::ShowAtStartup(TStartupShow mode) {
-    switch (mode) {
-    case ssMaximized:
-        showMaximized();
-        return;
-    case ssMinimizedNoActivate:
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        showMinimized();
-        return;
-    case ssNormal:
-        show();
-        return;
-    }
 }
 
 void TFrmMain::FormCreate() {

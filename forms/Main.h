@@ -3,7 +3,7 @@
 // and Save. Its layout comes from Main.ui; every control keeps the state that outlives an event,
 // so the handlers hold none of their own.
 
-#include <QWidget>
+#include "Form.h"
 
 class QComboBox;
 class QFrame;
@@ -12,10 +12,7 @@ class QPushButton;
 class QRadioButton;
 class TFileNameEdit;
 
-// How the window is to be shown when the program starts, as the starting process asked.
-enum TStartupShow { ssNormal, ssMaximized, ssMinimizedNoActivate };
-
-class TFrmMain : public QWidget {
+class TFrmMain : public TForm {
     Q_OBJECT
 public:
     // Builds every control in its starting state, then runs FormCreate.
@@ -46,15 +43,9 @@ public:
 
     void UpdateVersionLabel();
 
-    // Shows the window the first time, as the program's starter asked.
-    void ShowAtStartup(TStartupShow mode);
-
 private:
     void SetUpWindow();
     void SetUpControls();
     void ConnectHandlers();
     void KeepCheckedRadioTabStop();
 };
-
-// Filled when the program creates its window; the window lives until the program ends.
-extern TFrmMain* FrmMain;

@@ -1,8 +1,14 @@
 #include "Application.h"
 
+#include "AccessibleControls.h"
+#include "ButtonKeys.h"
+#include "Form.h"
 #include "MessageBox.h"
 
+#include <QFileInfo>
+
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -21,12 +27,57 @@ std::optional<QString> MessageOf(const std::exception_ptr& fault) {
     }
 }
 
+// Qt's accessibility layer asks for the desktop's session bus at the first change of any widget.
+// Where there is none (a bare X server, as under xvfb-run), D-Bus would launch a bus of its own
+// for the display, which outlives the program. A screen reader always comes with a session bus,
+// so without one there is nobody to reach: the address is set to one that launches nothing.
+// Runs before the application object, so before the first widget.
+int& WithoutLaunchedSessionBus(int& argc) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QString userBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") &&
+        !(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && QFileInfo::exists(userBus)))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+#endif
+    return argc;
+}
+
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(WithoutLaunchedSessionBus(argc), argv) {
+    InstallAccessibleControls();
+    installEventFilter(new TEnterPressesButtons(this));
+}
 
 void TApplication::SetTitle(const QString& title) {
     FTitle = title;
+    for (QWidget* window : topLevelWidgets())
+        if (auto* form = qobject_cast<TForm*>(window))
+            form->setWindowIconText(title);
+}
+
+QString TApplication::Title() const {
+    return FTitle;
+}
+
+int TApplication::Run(const std::function<void()>& start) {
+    std::exception_ptr fault;
+    FStarting = true;
+    try {
+        start();
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    FStarting = false;
+    if (!fault)
+        fault = std::exchange(FStartFault, nullptr);
+    if (fault) {
+        ShowException(fault);
+        return 0;
+    }
+    exec();
+    return 0;
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
@@ -35,6 +86,12 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (...) {
         fault = std::current_exception();
+    }
+    if (FStarting) {
+        // Shown by Run once the start has ended; the first fault is the one to show.
+        if (!FStartFault)
+            FStartFault = fault;
+        return false;
     }
     // The box runs its own event loop, so it is shown after the handler has been left.
     ShowException(fault);

@@ -1,6 +1,7 @@
 #pragma once
-// The file-open dialog behind a seam, like the message box: the real program shows QFileDialog,
-// a test installs an answerer that sees the request and chooses (or cancels) instead.
+// The file-open dialog behind a seam, like the message box: the real program shows Qt's own
+// QFileDialog, a test installs an answerer that sees the request and chooses (or cancels)
+// instead. Either way the dialog counts as up (InputGuard.h) while it runs.
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +15,8 @@ struct TOpenFileRequest {
     QStringList Filters;    // Qt name filters, e.g. "Vask Game Executables (*.exe)"
     QString SelectedFilter; // the filter to start with
     QString StartFolder;    // empty: the dialog's own choice
-    // For the dialog's file-name box; may be empty. An absolute path whose folder does not exist
-    // shows its name alone in Qt's own dialog, which would otherwise move to that folder.
+    // For the dialog's file-name box, which it empties when it is empty. A path whose folder
+    // does not exist goes in whole; the dialog does not move to that folder.
     QString FileName;
 };
 
@@ -26,7 +27,9 @@ struct TOpenFileAnswer {
 };
 
 // Runs the dialog modally and gives what the user chose. The dialog opens files, but the chosen
-// file need not exist; Qt's own dialog cannot be resized (a system dialog sizes itself).
+// file need not exist, nor its folder; it cannot be resized. It is one dialog for the program's
+// life, so its folder history and view stay in memory and nothing is written to the user's
+// configuration.
 TOpenFileAnswer RunOpenFileDialog(QWidget* parent, const TOpenFileRequest& request);
 
 // While an answerer is installed, RunOpenFileDialog hands it the request and gives back its

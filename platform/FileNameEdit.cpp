@@ -1,8 +1,10 @@
 #include "FileNameEdit.h"
 
+#include "AccessibleControls.h"
 #include "Application.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
+#include "InputGuard.h"
 #include "PathCompleter.h"
 
 #include <QAbstractItemView>
@@ -54,7 +56,7 @@ TFileNameEdit::TFileNameEdit(QWidget* parent)
     layout->addWidget(FButton);
 
     FButton->setText(QStringLiteral("..."));
-    FButton->setAccessibleName(QStringLiteral("Browse"));
+    FButton->setProperty(SpokenNameProperty, QStringLiteral("Browse"));
     FButton->setFocusPolicy(Qt::NoFocus);
     FButton->setFixedWidth(ButtonWidth);
     FButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -153,16 +155,6 @@ void TFileNameEdit::Browse() {
     SetText(answer.Path);
 }
 
-void TFileNameEdit::setAccessibleName(const QString& name) {
-    QWidget::setAccessibleName(name);
-    FEdit->setAccessibleName(name);
-}
-
-void TFileNameEdit::setAccessibleDescription(const QString& description) {
-    QWidget::setAccessibleDescription(description);
-    FEdit->setAccessibleDescription(description);
-}
-
 bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FEdit && HandleDropEvent(event))
         return true;
@@ -205,6 +197,11 @@ void TFileNameEdit::TextChanged(const QString& text) {
     }
     if (text == FReportedText)
         return;
+    if (!FSilent && IsInputBlocked(this)) {
+        // A box or dialog of ours is up: the text stays as it was, as it does for keys there.
+        FEdit->setText(FReportedText);
+        return;
+    }
     FReportedText = text;
     if (FSilent)
         return;
@@ -221,16 +218,19 @@ void TFileNameEdit::SuggestPaths(const QString& text) {
     PathCompleter()->Suggest(lineBreak < 0 ? text : text.left(lineBreak));
 }
 
-// Files dropped from the shell: the first one is taken, its whole path. Drops without a file
-// are left to the line edit, which takes dropped text as typed text.
+// Files dropped from the shell: the first one is taken, its whole path. A drop without a local
+// file is refused: the text changes by typing, pasting, the dialog, a dropped file or a picked
+// suggestion, never by dropped text.
 bool TFileNameEdit::HandleDropEvent(QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return false;
     auto* drop = static_cast<QDropEvent*>(event);
     const QString path = FirstDroppedFile(drop->mimeData());
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) {
+        drop->ignore();
+        return true;
+    }
     // A copy, never a move: the shell must not take the file away from where it was.
     drop->setDropAction(Qt::CopyAction);
     drop->accept();

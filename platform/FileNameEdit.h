@@ -4,7 +4,10 @@
 // drops a file onto it. It raises Change exactly once for each real change of its text; a fault
 // that a handler of Change throws is shown in the application's exception box.
 // A dropped or chosen path arrives whole and bare (no quotes, no length cut), and typed text is
-// kept exactly as typed, since any change to either would name another file.
+// kept exactly as typed, since any change to either would name another file. While a box or
+// dialog of ours is up the text does not change, whatever the road (InputGuard.h).
+// Assistive technology reads the field's text part by the field's name (its accessible name or
+// its spoken name, AccessibleControls.h) and hint.
 
 #include <QString>
 #include <QStringList>
@@ -41,12 +44,6 @@ public:
 
     // Opens the file-open dialog as the browse button does.
     void Browse();
-
-    // The name and description assistive technology reads for the field; they go to the text
-    // field as well, since that is the part that takes the focus. They hide QWidget's own, so
-    // call them through a TFileNameEdit pointer (as uic does for a promoted widget).
-    void setAccessibleName(const QString& name);
-    void setAccessibleDescription(const QString& description);
 
 signals:
     void Change();

@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include "InputGuard.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,6 +15,7 @@ TMessageBoxAnswerer& InstalledAnswerer() {
 } // namespace
 
 void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, TBoxIcon icon) {
+    const TModalScope modal;
     // A copy, so that an answerer may replace itself while it answers.
     if (const TMessageBoxAnswerer answerer = InstalledAnswerer()) {
         answerer(TShownBox{text, caption, icon});

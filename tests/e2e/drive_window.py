@@ -162,19 +162,23 @@ class TWindow:
         self.Frame = self.WaitUntil(f"a window captioned {CAPTION!r}",
                                     lambda: next((node for node in Children(self.App)
                                                   if node and node.get_name() == CAPTION), None))
-        # Combo boxes are named by the item they show, so the hints tell them apart.
+        # Each selector by its own name and its hint; the item it shows is its text.
         self.FileField = self.Control("file field", Atspi.Role.TEXT, name="Executable file")
         self.RadBeta = self.Control("Beta", Atspi.Role.RADIO_BUTTON, name="Beta")
         self.RadRelease = self.Control("Release", Atspi.Role.RADIO_BUTTON, name="Release")
         self.Label = self.Control("version label", Atspi.Role.LABEL)
         self.Save = self.Control("Save", Atspi.Role.PUSH_BUTTON, name="Save")
-        self.Vendor = self.Control("vendor", Atspi.Role.COMBO_BOX, description=HINT_VENDOR)
-        self.Major = self.Control("release major", Atspi.Role.COMBO_BOX, description=HINT_MAJOR)
-        self.Minor = self.Control("release minor", Atspi.Role.COMBO_BOX, description=HINT_MINOR)
-        beta = FindAll(self.Frame, IsRole(Atspi.Role.COMBO_BOX, description=HINT_BETA))
+        self.Browse = self.Control("browse button", Atspi.Role.PUSH_BUTTON, name="Browse")
+        self.Vendor = self.Selector("Release vendor", HINT_VENDOR)
+        self.Major = self.Selector("Release major", HINT_MAJOR)
+        self.Minor = self.Selector("Release minor", HINT_MINOR)
+        self.BetaSelectors = [self.Selector("Beta major", HINT_BETA),
+                              self.Selector("Beta minor", HINT_BETA)]
         # Major left of minor.
-        self.BetaSelectors = sorted(beta, key=lambda node: node.get_position(WINDOW_COORDS).x)
-        Expect("beta selectors", len(self.BetaSelectors), 2)
+        Expect("beta selectors left to right",
+               [node.get_name() for node in sorted(
+                   self.BetaSelectors, key=lambda node: node.get_position(WINDOW_COORDS).x)],
+               ["Beta major", "Beta minor"])
 
     def WaitUntil(self, what, probe):
         return WaitUntil(what, probe, self.Program)
@@ -184,6 +188,9 @@ class TWindow:
         if not found:
             raise Failure(f"{CAPTION!r} holds no {what} ({self.Outline()})")
         return found
+
+    def Selector(self, name, hint):
+        return self.Control(name, Atspi.Role.COMBO_BOX, name=name, description=hint)
 
     def Outline(self):
         return ", ".join(f"{node.get_role_name()} {node.get_name()!r}"
@@ -200,8 +207,8 @@ class TWindow:
     def SelectorTexts(self):
         """What the release and beta selectors show, and whether they show at all."""
         return {
-            "release": [node.get_name() for node in (self.Vendor, self.Major, self.Minor)],
-            "beta": [node.get_name() for node in self.BetaSelectors],
+            "release": [Text(node) for node in (self.Vendor, self.Major, self.Minor)],
+            "beta": [Text(node) for node in self.BetaSelectors],
             "release showing": [Has(node, Atspi.StateType.SHOWING)
                                 for node in (self.Vendor, self.Major, self.Minor)],
             "beta showing": [Has(node, Atspi.StateType.SHOWING) for node in self.BetaSelectors],
@@ -369,12 +376,59 @@ def DriveProgram(program, folder, client, original):
     Expect("after Save", window.State(), before_save)
     Step("Save reports success and changes no control")
 
+    beta = os.path.join(folder, "beta.exe")
+    beta_original = MakeClient(beta, 999, -1998)
+    AccessibilityWhileTheBoxIsUp(window, beta, beta_original)
+    AccessibilityToggleAndPress(window, beta, beta_original)
+
     status = CloseWindow(program)
     Expect("the program's exit status", status, 0)
     # 14.34.4 is release number 14344; its check value is minus twice that.
     ExpectBytes(client, Stamped(original, 14344, -28688))
-    Expect("files in the working folder", sorted(os.listdir(folder)), ["client.exe"])
+    ExpectBytes(beta, Stamped(beta_original, 14344, -28688))
+    Expect("files in the working folder", sorted(os.listdir(folder)), ["beta.exe", "client.exe"])
     Step("only the eight stamp bytes changed, to 14344 and -28688")
+
+
+def AccessibilityWhileTheBoxIsUp(window, beta, beta_original):
+    """While the box of a read is up, Save's Press, a radio button's Toggle and a new text for
+    the field, all through the accessibility bus, change nothing: no write, no second read."""
+    before = window.State()
+    window.NameFile(beta)
+    window.Alert("File OK")
+    DoAction(window.Save, "Press")
+    DoAction(window.RadBeta, "Toggle")
+    Briefly(lambda: Atspi.EditableText.set_text_contents(window.FileField, "missing.exe"))
+    Expect("while the box shows, after the refused roads", window.State(),
+           dict(before, file=beta))
+    Expect("boxes up", [node.get_name() for node in FindAll(window.App,
+                                                            IsRole(Atspi.Role.ALERT))],
+           ["File OK"])
+    ExpectBytes(beta, beta_original)
+    window.AnswerBox("File OK", "File version looks okay.")
+    window.WaitUntil("the beta panel shown",
+                     lambda: Has(window.BetaSelectors[0], Atspi.StateType.SHOWING))
+    window.ExpectState("after reading beta 9.99b", label="Ver: 9.99b", beta=["9", "99b"],
+                       file=beta, **{"beta checked": True, "release checked": False,
+                                     "release showing": [False] * 3,
+                                     "beta showing": [True] * 2})
+    Step("Press, Toggle and a new text are refused while a box is up")
+
+
+def AccessibilityToggleAndPress(window, beta, beta_original):
+    """Release checked through the accessibility bus switches the panels and the label as a
+    click does, and Save's Press writes what the label shows."""
+    DoAction(window.RadRelease, "Toggle")
+    window.WaitUntil("the release panel shown",
+                     lambda: Has(window.Vendor, Atspi.StateType.SHOWING))
+    window.ExpectState("after Release's Toggle", label="Ver: 14.34.4",
+                       release=["14", "34", "4"],
+                       **{"beta checked": False, "release checked": True,
+                          "release showing": [True] * 3, "beta showing": [False] * 2})
+    ExpectBytes(beta, beta_original)
+    DoAction(window.Save, "Press")
+    window.AnswerBox("Complete", "File Version update success.")
+    Step("Release's Toggle switches the panels and the label, and Save writes that version")
 
 
 def main():

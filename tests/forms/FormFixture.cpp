@@ -1,5 +1,6 @@
 #include "FormFixture.h"
 
+#include "FileDialog.h"
 #include "FileNameEdit.h"
 #include "MessageBox.h"
 #include "StampFile.h"
@@ -43,6 +44,7 @@ TFormFixture::TFormFixture() : FOldFolder(QDir::currentPath()) {
 TFormFixture::~TFormFixture() {
     FForm.reset();
     SetMessageBoxAnswerer({});
+    SetFileDialogAnswerer({});
     QDir::setCurrent(FOldFolder);
 }
 

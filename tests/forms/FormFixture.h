@@ -22,7 +22,8 @@ struct TBoxLog {
 
 class TFormFixture {
 public:
-    // Makes a temporary folder the working folder, answers every box and builds the window.
+    // Makes a temporary folder the working folder, answers every box and builds the window;
+    // afterwards puts back the real box and dialog.
     TFormFixture();
     ~TFormFixture();
     TFormFixture(const TFormFixture&) = delete;

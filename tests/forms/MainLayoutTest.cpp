@@ -10,6 +10,7 @@
 #include "VersionStamp.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -279,19 +280,21 @@ private slots:
                                     << ""
                                     << "";
     }
+    // What assistive technology reads, asked through Qt's accessibility interface as a screen
+    // reader's bridge asks; the field is read through its text part, which takes the focus.
     void HintsAndAccessibleTexts() {
         QFETCH(QString, name);
         QFETCH(QString, accessibleName);
         QFETCH(QString, hint);
         QWidget* control = Control(name);
         QCOMPARE(control->toolTip(), hint);
-        QCOMPARE(control->accessibleDescription(), hint);
+        if (auto* field = qobject_cast<TFileNameEdit*>(control))
+            control = field->LineEdit();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Description), hint);
         if (!accessibleName.isEmpty())
-            QCOMPARE(control->accessibleName(), accessibleName);
-        if (auto* field = qobject_cast<TFileNameEdit*>(control)) {
-            QCOMPARE(field->LineEdit()->accessibleName(), accessibleName);
-            QCOMPARE(field->LineEdit()->accessibleDescription(), hint);
-        }
+            QCOMPARE(read->text(QAccessible::Name), accessibleName);
     }
 
     // The radio buttons are disabled at start and still show their hints; Save and the label

@@ -1,0 +1,46 @@
+#include "AccessibleControls.h"
+
+#include "AccessibleButton.h"
+#include "AccessibleFileLine.h"
+#include "AccessibleSelector.h"
+#include "FileNameEdit.h"
+#include "Form.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QVariant>
+
+namespace {
+
+// Asked for each class of the object from the most derived one up; the first answer is kept for
+// the object's life. The controls on a form of ours and the parts of the file-name field get
+// ours; every other widget (a box's, the dialog's) keeps Qt's.
+QAccessibleInterface* AccessibleControlFor(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    const bool inField = qobject_cast<TFileNameEdit*>(widget->parentWidget()) != nullptr;
+    const bool onForm = qobject_cast<TForm*>(widget->window()) != nullptr;
+    if (!inField && !onForm)
+        return nullptr;
+    if (className == u"QLineEdit" && inField)
+        return new TAccessibleFileLine(static_cast<QLineEdit*>(widget));
+    if (className == u"QComboBox")
+        return new TAccessibleSelector(static_cast<QComboBox*>(widget));
+    if (className == u"QPushButton" || className == u"QToolButton" || className == u"QRadioButton")
+        return new TAccessibleButton(static_cast<QAbstractButton*>(widget));
+    return nullptr;
+}
+
+} // namespace
+
+QString SpokenName(const QWidget* control) {
+    const QString name = control->accessibleName();
+    return name.isEmpty() ? control->property(SpokenNameProperty).toString() : name;
+}
+
+void InstallAccessibleControls() {
+    QAccessible::installFactory(&AccessibleControlFor);
+}

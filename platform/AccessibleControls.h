@@ -1,0 +1,21 @@
+#pragma once
+// What assistive technology reads and does with the program's controls: accessible interfaces of
+// our own for the push buttons, radio buttons and selectors of a TForm and for the parts of the
+// file-name field. Each refuses its actions while a box or dialog of ours is up (InputGuard.h),
+// as Qt refuses mouse and keys. Names and hints are answered when assistive technology asks:
+// setting them on the widgets at start would bring Qt's accessibility layer up for nothing.
+
+#include <QString>
+
+class QWidget;
+
+// The dynamic property that holds the name read for a control, where neither its caption nor
+// an accessible name set on it gives one: "Beta major" for a selector (which Qt on Linux would
+// otherwise name by the item it shows), "Browse" for the field's button.
+inline constexpr char SpokenNameProperty[] = "spokenName";
+
+// The control's accessible name where one is set, else its spoken name; empty for neither.
+QString SpokenName(const QWidget* control);
+
+// Makes Qt ask for our interfaces first. TApplication does it once, before any window exists.
+void InstallAccessibleControls();

@@ -1,0 +1,44 @@
+#pragma once
+// The text part of the file-name field as assistive technology sees it: an editable text named
+// and described by the field it belongs to. Its text is read and edited as Qt's own line edit
+// interface does; edits are refused while a box or dialog of ours is up.
+
+#include <QAccessibleWidget>
+
+class QLineEdit;
+
+class TAccessibleFileLine : public QAccessibleWidget,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+public:
+    explicit TAccessibleFileLine(QLineEdit* edit);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QString text(QAccessible::Text kind) const override;
+    void setText(QAccessible::Text kind, const QString& text) override;
+    QAccessible::State state() const override;
+
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+    void deleteText(int startOffset, int endOffset) override;
+    void insertText(int offset, const QString& text) override;
+    void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+private:
+    QLineEdit* Edit() const;
+    QWidget* Field() const;
+    // Puts the edited text in, unless input is refused now.
+    void PutText(const QString& text);
+};

@@ -1,0 +1,121 @@
+#include "AccessibleSelector.h"
+
+#include "AccessibleControls.h"
+#include "InputGuard.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+
+TAccessibleSelector::TAccessibleSelector(QComboBox* box)
+    : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+QComboBox* TAccessibleSelector::Box() const {
+    return static_cast<QComboBox*>(widget());
+}
+
+QString TAccessibleSelector::Shown() const {
+    return Box()->currentText();
+}
+
+void* TAccessibleSelector::interface_cast(QAccessible::InterfaceType type) {
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QString TAccessibleSelector::text(QAccessible::Text kind) const {
+    switch (kind) {
+    case QAccessible::Name: {
+        // Without a name of its own it is named by its item, as Qt names it on Linux.
+        const QString name = SpokenName(widget());
+        return name.isEmpty() ? Shown() : name;
+    }
+    case QAccessible::Value:
+        return Shown();
+    default:
+        return QAccessibleWidget::text(kind);
+    }
+}
+
+QAccessible::State TAccessibleSelector::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.expandable = true;
+    state.expanded = Box()->view()->isVisible();
+    state.readOnly = true;
+    return state;
+}
+
+// Its one child is the list it drops down, as in Qt's own interface for a drop-down list.
+QAccessibleInterface* TAccessibleSelector::child(int index) const {
+    return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+}
+
+int TAccessibleSelector::childCount() const {
+    return 1;
+}
+
+int TAccessibleSelector::indexOfChild(const QAccessibleInterface* child) const {
+    return child && child->object() == Box()->view() ? 0 : -1;
+}
+
+QStringList TAccessibleSelector::actionNames() const {
+    return {showMenuAction(), pressAction()};
+}
+
+void TAccessibleSelector::doAction(const QString& actionName) {
+    if (IsInputBlocked(widget()) || (actionName != showMenuAction() && actionName != pressAction()))
+        return;
+    if (Box()->view()->isVisible())
+        Box()->hidePopup();
+    else
+        Box()->showPopup();
+}
+
+QStringList TAccessibleSelector::keyBindingsForAction(const QString&) const {
+    return {};
+}
+
+QString TAccessibleSelector::text(int startOffset, int endOffset) const {
+    if (startOffset < 0 || endOffset < startOffset)
+        return QString();
+    return Shown().mid(startOffset, endOffset - startOffset);
+}
+
+int TAccessibleSelector::characterCount() const {
+    return static_cast<int>(Shown().size());
+}
+
+int TAccessibleSelector::cursorPosition() const {
+    return 0;
+}
+
+void TAccessibleSelector::setCursorPosition(int) {}
+
+void TAccessibleSelector::selection(int, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = 0;
+}
+
+int TAccessibleSelector::selectionCount() const {
+    return 0;
+}
+
+void TAccessibleSelector::addSelection(int, int) {}
+
+void TAccessibleSelector::removeSelection(int) {}
+
+void TAccessibleSelector::setSelection(int, int, int) {}
+
+QRect TAccessibleSelector::characterRect(int) const {
+    return QRect();
+}
+
+int TAccessibleSelector::offsetAtPoint(const QPoint&) const {
+    return -1;
+}
+
+void TAccessibleSelector::scrollToSubstring(int, int) {}
+
+QString TAccessibleSelector::attributes(int offset, int* startOffset, int* endOffset) const {
+    *startOffset = *endOffset = offset;
+    return QString();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A drop-down list (a version selector) as assistive technology sees it: named by its spoken
+// name ("Beta major"), not by the item it shows as Qt does on Linux, with that item as its value
+// and as its text, and its list opened on request unless a box of ours is up.
+
+#include <QAccessibleWidget>
+
+class QComboBox;
+
+class TAccessibleSelector : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TAccessibleSelector(QComboBox* box);
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QString text(QAccessible::Text kind) const override;
+    QAccessible::State state() const override;
+    QAccessibleInterface* child(int index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString& actionName) const override;
+
+    // The item shown, as read-only text: the road by which AT-SPI hands a value that is no
+    // number to a screen reader.
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    int cursorPosition() const override;
+    void setCursorPosition(int position) override;
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override;
+    void addSelection(int startOffset, int endOffset) override;
+    void removeSelection(int selectionIndex) override;
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int startIndex, int endIndex) override;
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+private:
+    QComboBox* Box() const;
+    QString Shown() const;
+};

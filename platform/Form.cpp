@@ -1,0 +1,63 @@
+#include "Form.h"
+
+#include "Application.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+TForm::TForm(QWidget* owner) : QWidget(owner) {
+    if (const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance()))
+        setWindowIconText(application->Title());
+}
+
+void TForm::ShowAtStartup(TStartupShow mode) {
+    switch (mode) {
+    case ssMaximized:
+        showMaximized();
+        return;
+    case ssMinimizedNoActivate:
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        showMinimized();
+        return;
+    case ssNormal:
+        show();
+        return;
+    }
+}
+
+void TForm::KeepOnScreen() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    const QRect frame = frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = this->screen();
+    const QPoint place = PlaceWithin(frame, screen->availableGeometry());
+    if (place != frame.topLeft())
+        move(pos() + (place - frame.topLeft()));
+}
+
+// The window is placed before it shows, and once more when it has been framed: the window
+// system tells the frame's size only then.
+void TForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (FPlaced || event->spontaneous())
+        return;
+    FPlaced = true;
+    KeepOnScreen();
+    QTimer::singleShot(0, this, &TForm::KeepOnScreen);
+}
+
+QPoint PlaceWithin(const QRect& window, const QRect& area) {
+    const auto along = [](int start, int length, int areaStart, int areaLength) {
+        if (length >= areaLength)
+            return areaStart;
+        return std::clamp(start, areaStart, areaStart + areaLength - length);
+    };
+    return {along(window.x(), window.width(), area.x(), area.width()),
+            along(window.y(), window.height(), area.y(), area.height())};
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The platform's form class: a top-level window of the program. Its controls get the program's
+// own accessible interfaces (AccessibleControls.h); the task bar names it by the application's
+// title while its caption stays its own; and it opens where it is placed as far as the screen
+// allows, wholly on the screen's available area.
+//
+// The task bar: on X11 it takes a window's icon name (_NET_WM_ICON_NAME), which carries the
+// title. On Windows the button belongs to the window itself and shows its caption; a hidden
+// owner window carrying the title, as older Windows programs had, would take the window's
+// minimise, restore and Alt+Tab away from it, so Windows keeps Qt's own button.
+
+#include "StartupShow.h"
+
+#include <QWidget>
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* owner = nullptr);
+
+    // Shows the window the first time, as the program's starter asked.
+    void ShowAtStartup(TStartupShow mode);
+
+    // Moves the window just enough to lie wholly on the available area of its screen, or to its
+    // top left corner where it is larger; a window that fits stays where it is.
+    void KeepOnScreen();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool FPlaced = false;
+};
+
+// The window's place that moves it least from where it is and lies wholly on the area, or at
+// the area's top left corner where it is larger than the area.
+QPoint PlaceWithin(const QRect& window, const QRect& area);

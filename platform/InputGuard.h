@@ -1,0 +1,20 @@
+#pragma once
+// One input at a time: while a box or dialog of ours is up, the windows behind it take nothing,
+// whatever the road. Qt blocks mouse and keys there itself; the platform layer refuses the rest
+// (accessibility actions, text set from outside) with the same rule.
+
+class QWidget;
+
+// Marks a box or dialog of ours as up for as long as it lives. ShowMessageBox and
+// RunOpenFileDialog hold one while they run, also when a test answers them.
+class TModalScope {
+public:
+    TModalScope();
+    ~TModalScope();
+    TModalScope(const TModalScope&) = delete;
+    TModalScope& operator=(const TModalScope&) = delete;
+};
+
+// Whether input aimed at the control must be refused: a box or dialog of ours is up, or a modal
+// window blocks the control's window as it blocks mouse and keys.
+bool IsInputBlocked(const QWidget* control);

@@ -1,0 +1,312 @@
+// The window through every road input takes: mouse, keys, the program itself and assistive
+// technology (through Qt's own accessibility interface, as a screen reader's bridge uses it).
+// While a real box is up nothing of the window takes input; after each road the panels, the
+// label and what Save writes agree.
+
+#include "FileNameEdit.h"
+#include "FormFixture.h"
+#include "Main.h"
+#include "TestFiles.h"
+
+#include "FileDialog.h"
+#include "MessageBox.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+Q_DECLARE_METATYPE(std::function<void(TFrmMain&)>)
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TRoad = std::function<void(TFrmMain&)>;
+
+const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
+const QString WriteDone = QStringLiteral("Complete: File Version update success.");
+// The window after the beta client and then the release client have been read.
+const QString ReleaseRead =
+    QStringLiteral("beta 10 release 11 panels 01 release 11,34,5 beta 9,99 | Ver: 12.34.5");
+const QString BetaShown =
+    QStringLiteral("beta 11 release 10 panels 10 release 11,34,5 beta 9,99 | Ver: 9.99b");
+
+QAccessibleInterface* Accessible(QWidget* control) {
+    return QAccessible::queryAccessibleInterface(control);
+}
+
+void DoAction(QWidget* control, const QString& action) {
+    QAccessibleInterface* read = Accessible(control);
+    QVERIFY(read && read->actionInterface());
+    QVERIFY2(read->actionInterface()->actionNames().contains(action), qPrintable(action));
+    read->actionInterface()->doAction(action);
+}
+
+// Answers every real box as it comes up, from inside its own loop, as a user would: the first
+// one is handed to whileUp before it is answered; each one's caption and text are recorded.
+class TRealBoxes {
+public:
+    explicit TRealBoxes(std::function<void()> whileUp) : FWhileUp(std::move(whileUp)) {
+        SetMessageBoxAnswerer({});
+        FTimer.setInterval(10);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
+        FTimer.start();
+    }
+
+    QStringList Seen;
+
+private:
+    void Tick() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (FWhileUp) {
+            // Run from a timer of its own: a road that brings up a box of its own runs that
+            // box's loop, in which this timer must go on answering.
+            QTimer::singleShot(0, [road = std::exchange(FWhileUp, {})] { road(); });
+            return;
+        }
+        Seen << box->windowTitle() + QStringLiteral(": ") + box->text();
+        box->buttons().value(0)->click();
+    }
+
+    std::function<void()> FWhileUp;
+    QTimer FTimer;
+};
+
+} // namespace
+
+class TMainInputRoadsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TFormFixture> FFixture;
+
+    TFrmMain& Form() { return FFixture->Form(); }
+    fs::path FileNamed(const QString& name) { return FFixture->Folder() / LocalPath(name); }
+
+    // A beta client read first, then a release one: both kinds have their selections.
+    void ReadBothKinds() {
+        FFixture->ReadClient("beta.exe", {999, -1998});
+        FFixture->ReadClient("release.exe", {12345, -24690});
+        QCOMPARE(FormState(Form()), ReleaseRead);
+    }
+
+private slots:
+    void init() {
+        FFixture = std::make_unique<TFormFixture>();
+        QVERIFY(FFixture->ShowActive());
+    }
+    void cleanup() { FFixture.reset(); }
+
+    // While the box of a new file's read is up, before its stamp is loaded, each road is refused:
+    // no write, no second read, no control changes, and the read ends as it would have.
+    void NothingGetsInWhileTheBoxIsUp_data() {
+        QTest::addColumn<TRoad>("road");
+        QTest::newRow("Save's Press") << TRoad([](TFrmMain& form) {
+            DoAction(form.BtnSave, QAccessibleActionInterface::pressAction());
+        });
+        QTest::newRow("Beta's Toggle") << TRoad([](TFrmMain& form) {
+            DoAction(form.RadBeta, QAccessibleActionInterface::toggleAction());
+        });
+        QTest::newRow("the field's text set") << TRoad([](TFrmMain& form) {
+            Accessible(form.EdtFileName->LineEdit())
+                ->setText(QAccessible::Value, QStringLiteral("beta.exe"));
+        });
+        QTest::newRow("the field's text edited") << TRoad([](TFrmMain& form) {
+            QAccessibleInterface* field = Accessible(form.EdtFileName->LineEdit());
+            field->editableTextInterface()->replaceText(0, field->textInterface()->characterCount(),
+                                                        QStringLiteral("beta.exe"));
+        });
+        QTest::newRow("a selector's list opened") << TRoad([](TFrmMain& form) {
+            DoAction(form.RelVerVendor, QAccessibleActionInterface::showMenuAction());
+        });
+        QTest::newRow("the browse button's Press") << TRoad([](TFrmMain& form) {
+            DoAction(form.EdtFileName->Button(), QAccessibleActionInterface::pressAction());
+        });
+    }
+    void NothingGetsInWhileTheBoxIsUp() {
+        QFETCH(TRoad, road);
+        ReadBothKinds();
+        MakeStampedFile(FileNamed("next.exe"), {999, -1998});
+        const std::vector<unsigned char> next = ReadAllBytes(FileNamed("next.exe"));
+        const std::vector<unsigned char> beta = ReadAllBytes(FileNamed("beta.exe"));
+        int dialogs = 0;
+        SetFileDialogAnswerer([&dialogs](const TOpenFileRequest&) {
+            ++dialogs;
+            return TOpenFileAnswer{};
+        });
+        QString stateAfterRoad;
+        bool listShown = true;
+        TRealBoxes boxes([&] {
+            road(Form());
+            stateAfterRoad = FormState(Form());
+            listShown = Form().RelVerVendor->view()->isVisible();
+        });
+        FFixture->NameFile(FFixture->PathIn("next.exe"));
+        QCOMPARE(boxes.Seen, QStringList({ReadMatches}));
+        QCOMPARE(stateAfterRoad, ReleaseRead);
+        QVERIFY(!listShown);
+        QCOMPARE(dialogs, 0);
+        QCOMPARE(Form().EdtFileName->Text(), FFixture->PathIn("next.exe"));
+        QCOMPARE(FormState(Form()), BetaShown);
+        QVERIFY(ReadAllBytes(FileNamed("next.exe")) == next);
+        QVERIFY(ReadAllBytes(FileNamed("beta.exe")) == beta);
+    }
+
+    // Beta becomes checked by each road; the panel, the label and Save follow it as after a click.
+    void EveryRoadToBetaEndsAsAClick_data() {
+        QTest::addColumn<TRoad>("road");
+        QTest::newRow("mouse click")
+            << TRoad([](TFrmMain& form) { QTest::mouseClick(form.RadBeta, Qt::LeftButton); });
+        QTest::newRow("arrow key") << TRoad([](TFrmMain& form) {
+            form.RadRelease->setFocus();
+            QTest::keyClick(form.RadRelease, Qt::Key_Up);
+        });
+        QTest::newRow("accessibility Toggle") << TRoad([](TFrmMain& form) {
+            DoAction(form.RadBeta, QAccessibleActionInterface::toggleAction());
+        });
+        QTest::newRow("the program")
+            << TRoad([](TFrmMain& form) { form.RadBeta->setChecked(true); });
+    }
+    void EveryRoadToBetaEndsAsAClick() {
+        QFETCH(TRoad, road);
+        ReadBothKinds();
+        road(Form());
+        QCOMPARE(FormState(Form()), BetaShown);
+        FFixture->ClickSave();
+        QCOMPARE(FFixture->Log().Boxes.last(), WriteDone);
+        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
+        // And back to Release by the same road's opposite, a click.
+        QTest::mouseClick(Form().RadRelease, Qt::LeftButton);
+        QCOMPARE(FormState(Form()), ReleaseRead);
+    }
+
+    // Save's Press through assistive technology writes, as a click does, once no box is up.
+    void SavePressWritesWhenNoBoxIsUp() {
+        ReadBothKinds();
+        DoAction(Form().BtnSave, QAccessibleActionInterface::pressAction());
+        QCOMPARE(FFixture->Log().Boxes.last(), WriteDone);
+        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{12345, -24690}));
+    }
+
+    // Enter presses the focused button, as Space does.
+    void EnterPressesTheFocusedButton_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void EnterPressesTheFocusedButton() {
+        QFETCH(int, key);
+        MakeStampedFile(FFixture->Folder() / "game.exe", {1234, -2468});
+        Form().BtnSave->setFocus();
+        QTest::keyClick(Form().BtnSave, Qt::Key(key));
+        QCOMPARE(FFixture->Log().Boxes, QStringList({WriteDone}));
+        QCOMPARE(StoredStamp(FFixture->Folder() / "game.exe"), (TVersionStamp{1000, -2000}));
+
+        int dialogs = 0;
+        SetFileDialogAnswerer([&dialogs](const TOpenFileRequest&) {
+            ++dialogs;
+            return TOpenFileAnswer{};
+        });
+        QToolButton* browse = Form().EdtFileName->Button();
+        browse->setFocus();
+        QTest::keyClick(browse, Qt::Key(key));
+        QCOMPARE(dialogs, 1);
+    }
+
+    // Each selector is read by its own name, with the item it shows as its value and text.
+    void SelectorsHaveDistinctNamesAndTheirItemAsValue_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("RelVerVendor") << "RelVerVendor"
+                                      << "Release vendor"
+                                      << "12";
+        QTest::newRow("RelVerMajor") << "RelVerMajor"
+                                     << "Release major"
+                                     << "34";
+        QTest::newRow("RelVerMinor") << "RelVerMinor"
+                                     << "Release minor"
+                                     << "5";
+        QTest::newRow("BetaVerMajor") << "BetaVerMajor"
+                                      << "Beta major"
+                                      << "9";
+        QTest::newRow("BetaVerMinor") << "BetaVerMinor"
+                                      << "Beta minor"
+                                      << "99b";
+    }
+    void SelectorsHaveDistinctNamesAndTheirItemAsValue() {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        ReadBothKinds();
+        auto* box = Form().findChild<QComboBox*>(control);
+        QAccessibleInterface* read = Accessible(box);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::ComboBox);
+        QCOMPARE(read->text(QAccessible::Name), name);
+        QCOMPARE(read->text(QAccessible::Value), value);
+        QCOMPARE(read->text(QAccessible::Description), box->toolTip());
+        QVERIFY(read->textInterface());
+        QCOMPARE(read->textInterface()->text(0, read->textInterface()->characterCount()), value);
+        // No other selector has that name.
+        for (QComboBox* other : Form().findChildren<QComboBox*>())
+            if (other != box)
+                QVERIFY(Accessible(other)->text(QAccessible::Name) != name);
+        // Its list is its child, and opens and closes on request.
+        QCOMPARE(read->childCount(), 1);
+        QCOMPARE(read->child(0)->object(), box->view());
+        box->parentWidget()->show();
+        DoAction(box, QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(read->state().expanded);
+        DoAction(box, QAccessibleActionInterface::showMenuAction());
+        QTRY_VERIFY(!read->state().expanded);
+    }
+
+    // The window's other controls as assistive technology sees them.
+    void ButtonsAndFieldAsAssistiveTechnologySeesThem_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Save") << "BtnSave" << int(QAccessible::Button) << "Save";
+        QTest::newRow("Beta") << "RadBeta" << int(QAccessible::RadioButton) << "Beta";
+        QTest::newRow("Release") << "RadRelease" << int(QAccessible::RadioButton) << "Release";
+        QTest::newRow("field") << "" << int(QAccessible::EditableText) << "Executable file";
+        QTest::newRow("browse button") << "..." << int(QAccessible::Button) << "Browse";
+    }
+    void ButtonsAndFieldAsAssistiveTechnologySeesThem() {
+        QFETCH(QString, control);
+        QFETCH(int, role);
+        QFETCH(QString, name);
+        QWidget* widget = control.isEmpty()   ? Form().EdtFileName->LineEdit()
+                          : control == u"..." ? Form().EdtFileName->Button()
+                                              : Form().findChild<QWidget*>(control);
+        QAccessibleInterface* read = Accessible(widget);
+        QVERIFY(read);
+        QCOMPARE(int(read->role()), role);
+        QCOMPARE(read->text(QAccessible::Name), name);
+        QCOMPARE(read->state().checked, qobject_cast<QRadioButton*>(widget) &&
+                                            qobject_cast<QRadioButton*>(widget)->isChecked());
+    }
+};
+
+int main(int argc, char** argv) {
+    return RunFormTest<TMainInputRoadsTest>(argc, argv);
+}
+
+#include "MainInputRoadsTest.moc"
