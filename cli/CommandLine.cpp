@@ -40,9 +40,10 @@ void AddJsonAndFiles(CLI::App& command, TStampRequest& request, TArguments& argu
 
 void AddShow(CLI::App& app, TStampRequest& request, TArguments& arguments) {
     CLI::App* show = app.add_subcommand("show", "Show the version stamp of each FILE.");
-    arguments.Expect = show->add_option(
-        "--expect", arguments.Expected,
-        "Exit 1 unless every FILE holds this VERSION in a consistent stamp: " + VersionHelp);
+    arguments.Expect = show->add_option("--expect", arguments.Expected,
+                                        "Exit 1 unless every FILE holds this VERSION, written as "
+                                        "VERSION of set, in a consistent stamp")
+                           ->type_name("VERSION");
     AddJsonAndFiles(*show, request, arguments);
     show->callback([&request] { request.Command = cmShow; });
 }
