@@ -86,6 +86,8 @@ private slots:
     void WindowIsFixedInPlaceAndSize() {
         QVERIFY(FFixture->ShowActive());
         QCOMPARE(Form().windowTitle(), QStringLiteral("Talmoor Version Config"));
+        // What the task bar shows for the program.
+        QCOMPARE(Form().windowIconText(), QStringLiteral("Talmoor Version setter."));
         QCOMPARE(Form().pos(), QPoint(192, 107));
         QCOMPARE(Form().size(), QSize(225, 108));
         QCOMPARE(Form().minimumSize(), QSize(225, 108));
@@ -367,20 +369,25 @@ private slots:
                                                      "BetaVerMinor", "BtnSave"}));
     }
 
+    void StartupShowModes_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("withoutActivating");
+        QTest::newRow("maximised") << int(ssMaximized) << int(Qt::WindowMaximized) << false;
+        QTest::newRow("minimised without activation")
+            << int(ssMinimizedNoActivate) << int(Qt::WindowMinimized) << true;
+        QTest::newRow("normal") << int(ssNormal) << int(Qt::WindowNoState) << false;
+    }
     void StartupShowModes() {
-        Form().ShowAtStartup(ssMaximized);
-        QTRY_VERIFY(Form().windowState().testFlag(Qt::WindowMaximized));
-        FFixture.reset();
-        FFixture = std::make_unique<TFormFixture>();
-        Form().ShowAtStartup(ssMinimizedNoActivate);
-        QVERIFY(Form().isMinimized());
-        QVERIFY(Form().testAttribute(Qt::WA_ShowWithoutActivating));
-        QVERIFY(!Form().isActiveWindow());
-        FFixture.reset();
-        FFixture = std::make_unique<TFormFixture>();
-        Form().ShowAtStartup(ssNormal);
+        QFETCH(int, mode);
+        QFETCH(int, state);
+        QFETCH(bool, withoutActivating);
+        Form().ShowAtStartup(static_cast<TStartupShow>(mode));
         QVERIFY(Form().isVisible());
-        QCOMPARE(Form().windowState(), Qt::WindowNoState);
+        QTRY_COMPARE(int(Form().windowState()), state);
+        QCOMPARE(Form().testAttribute(Qt::WA_ShowWithoutActivating), withoutActivating);
+        if (withoutActivating)
+            QVERIFY(!Form().isActiveWindow());
     }
 };
 

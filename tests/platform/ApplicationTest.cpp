@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -38,6 +40,12 @@ protected:
 
 private:
     std::function<void()> FThrower;
+};
+
+// A window whose first showing fails.
+class TShowThrower : public QWidget {
+protected:
+    void showEvent(QShowEvent*) override { throw EPlatformError("Show failed"); }
 };
 
 // What the real box showed when it was answered.
@@ -278,6 +286,51 @@ private slots:
         QCOMPARE(seen.Caption, AppTitle);
         QCOMPARE(seen.Icon, QMessageBox::Critical);
         QCOMPARE(seen.ButtonCount, qsizetype(1));
+    }
+
+    // A fault while the first window is built or first shown ends the program after the box,
+    // without the message loop; one in a guarded handler (as FormCreate is run) lets it go on.
+    void FaultAtStartEndsTheProgramAfterTheBox_data() {
+        QTest::addColumn<std::function<void()>>("start");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("loopRan");
+        QTest::newRow("thrown by the start")
+            << std::function<void()>([] { throw EPlatformError("Form failed"); })
+            << QStringList{"Form failed."} << false;
+        QTest::newRow("thrown while the window is first shown") << std::function<void()>([] {
+            static TShowThrower window;
+            window.show();
+        }) << QStringList{"Show failed."} << false;
+        QTest::newRow("in a guarded handler")
+            << std::function<void()>([] { RunGuarded([] { throw EPlatformError("Handler"); }); })
+            << QStringList{"Handler."} << true;
+        QTest::newRow("none") << std::function<void()>([] {}) << QStringList{} << true;
+    }
+    void FaultAtStartEndsTheProgramAfterTheBox() {
+        QFETCH(std::function<void()>, start);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, loopRan);
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] {
+            ran = true;
+            QCoreApplication::quit();
+        });
+        QCOMPARE(App().Run(start), 0);
+        QStringList shown;
+        for (const TShownBox& box : FShown)
+            shown << box.Text;
+        QCOMPARE(shown, texts);
+        if (!texts.isEmpty())
+            QCOMPARE(FShown.back().Icon, bxStop);
+        QCOMPARE(ran, loopRan);
+        // A fault after the start is shown and the program goes on.
+        TThrowingObject thrower([] { throw EPlatformError("Later"); });
+        QEvent later(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &later);
+        QCOMPARE(FShown.back().Text, QStringLiteral("Later."));
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (dynamic_cast<TShowThrower*>(window))
+                window->hide();
     }
 
     // A fault while a real exception box is up is shown in a box of its own, and both close.

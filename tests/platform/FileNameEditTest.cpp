@@ -2,6 +2,7 @@
 // through its seam and for real, the path suggestions, hints and accessibility.
 
 #include "FileNameEdit.h"
+#include "AccessibleControls.h"
 #include "Application.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
@@ -15,11 +16,13 @@
 #include <QCompleter>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -309,14 +312,61 @@ private slots:
         QVERIFY(FChanges.empty());
     }
 
+    void DropWithoutALocalFileIsNotTaken_data() {
+        QTest::addColumn<QString>("text"); // dropped text besides the web address, if any
+        QTest::newRow("web address") << "";
+        QTest::newRow("web address and its text") << "http://example.org/client.exe";
+        QTest::newRow("a path as text") << "/data/client.exe";
+    }
     void DropWithoutALocalFileIsNotTaken() {
-        bool entered = false;
-        bool dropped = false;
-        Drop(Line(), {QUrl("http://example.org/client.exe")}, entered, dropped);
-        QVERIFY(!entered);
-        QVERIFY(!dropped);
+        QFETCH(QString, text);
+        for (QWidget* target : {static_cast<QWidget*>(Line()), static_cast<QWidget*>(FEdit)}) {
+            QMimeData data;
+            if (text.startsWith(u"http") || text.isEmpty())
+                data.setUrls({QUrl("http://example.org/client.exe")});
+            if (!text.isEmpty())
+                data.setText(text);
+            QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction | Qt::MoveAction, &data,
+                                  Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &enter);
+            QDropEvent drop(QPoint(4, 4), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(target, &drop);
+            QVERIFY(!enter.isAccepted());
+            QVERIFY(!drop.isAccepted());
+        }
         QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
         QVERIFY(FChanges.empty());
+    }
+
+    // While a box of ours is up the text does not change, by whatever road it is set; the
+    // field's own starting text is still taken.
+    void TextStaysWhileABoxIsUp_data() {
+        QTest::addColumn<int>("road");
+        QTest::newRow("set by the program") << 0;
+        QTest::newRow("set through accessibility") << 1;
+        QTest::newRow("pasted") << 2;
+    }
+    void TextStaysWhileABoxIsUp() {
+        QFETCH(int, road);
+        QApplication::clipboard()->setText(QStringLiteral("pasted.exe"));
+        QString textWhileUp;
+        SetMessageBoxAnswerer([&](const TShownBox&) {
+            if (road == 0)
+                FEdit->SetText(QStringLiteral("other.exe"));
+            else if (road == 1)
+                QAccessible::queryAccessibleInterface(Line())->setText(QAccessible::Value,
+                                                                       QStringLiteral("other.exe"));
+            else
+                Line()->paste();
+            textWhileUp = FEdit->Text();
+        });
+        ShowMessageBox(nullptr, QStringLiteral("up"), QStringLiteral("box"));
+        SetMessageBoxAnswerer({});
+        QCOMPARE(textWhileUp, QStringLiteral("game.exe"));
+        QVERIFY(FChanges.empty());
+        FEdit->SetText(QStringLiteral("other.exe"));
+        QCOMPARE(FChanges, std::vector<QString>{"other.exe"});
     }
 
     // --- the dialog, through its seam ---
@@ -508,6 +558,45 @@ private slots:
         QCOMPARE(answer.SelectedFilter, AllFilter);
     }
 
+    // A path into a folder that does not exist goes into the file-name box whole, and
+    // confirming it gives it back whole.
+    void RealDialogTakesAPathIntoAMissingFolderWhole() {
+        SetFileDialogAnswerer({});
+        const QString path = InTmp("%1/missing/x.exe");
+        QString nameBox, folder;
+        AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+            auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+            nameBox = box ? box->text() : QStringLiteral("(no file-name box)");
+            folder = QDir::toNativeSeparators(dialog->directory().absolutePath());
+            if (box && QTest::qWaitForWindowActive(dialog)) {
+                box->setFocus();
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                dialog->reject();
+            }
+        });
+        const TOpenFileAnswer answer =
+            RunOpenFileDialog(FWindow.get(), {"Browse", {ExeFilter}, ExeFilter, Tmp(), path});
+        QCOMPARE(nameBox, path);
+        QCOMPARE(folder, Tmp());
+        QVERIFY(answer.Accepted);
+        QCOMPARE(answer.Path, path);
+    }
+
+    // The dialog keeps its folder history and view in memory: nothing goes into the user's
+    // configuration, whose folder this test program has to itself.
+    void RealDialogWritesNoSettings() {
+        SetFileDialogAnswerer({});
+        const QString settings =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/QtProject.conf");
+        QFile::remove(settings);
+        AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        RunOpenFileDialog(FWindow.get(), {"Browse", {ExeFilter}, ExeFilter, Tmp(), {}});
+        QCoreApplication::processEvents();
+        QVERIFY(!QFile::exists(settings));
+    }
+
     void RealDialogCancelledGivesNothing() {
         SetFileDialogAnswerer({});
         AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
@@ -663,10 +752,23 @@ private slots:
         QToolTip::hideText();
     }
 
+    // Named and described on the field, or given a spoken name and a hint as the form does:
+    // either way the text part, which takes the focus, reads them.
+    void AccessibleNameAndDescriptionReachTheTextField_data() {
+        QTest::addColumn<bool>("spoken");
+        QTest::newRow("accessible name and description") << false;
+        QTest::newRow("spoken name and hint") << true;
+    }
     void AccessibleNameAndDescriptionReachTheTextField() {
-        FEdit->setAccessibleName(QStringLiteral("Executable file"));
-        FEdit->setAccessibleDescription(
-            QStringLiteral("You can drop or browse for your exe here!"));
+        QFETCH(bool, spoken);
+        if (spoken) {
+            FEdit->setProperty(SpokenNameProperty, QStringLiteral("Executable file"));
+            FEdit->setToolTip(QStringLiteral("You can drop or browse for your exe here!"));
+        } else {
+            FEdit->setAccessibleName(QStringLiteral("Executable file"));
+            FEdit->setAccessibleDescription(
+                QStringLiteral("You can drop or browse for your exe here!"));
+        }
         QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Line());
         QVERIFY(field);
         QCOMPARE(field->text(QAccessible::Name), QStringLiteral("Executable file"));
