@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -41,15 +41,25 @@ void TForm::KeepOnScreen() {
         move(pos() + (place - frame.topLeft()));
 }
 
-// The window is placed before it shows, and once more when it has been framed: the window
-// system tells the frame's size only then.
+// The window is placed before it shows, and once more when it is first exposed: the window
+// manager has framed it by then, and only then is the frame's size known.
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (FPlaced || event->spontaneous())
         return;
     FPlaced = true;
     KeepOnScreen();
-    QTimer::singleShot(0, this, &TForm::KeepOnScreen);
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event) {
+    QWindow* window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        KeepOnScreen();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QPoint PlaceWithin(const QRect& window, const QRect& area) {
