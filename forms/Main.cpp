@@ -67,6 +67,7 @@ void ShowIndex(QComboBox* box, int32_t index) {
 
 TFrmMain::TFrmMain(QWidget* owner) : TForm(owner) {
     Ui::TFrmMain ui;
+    setFont(ControlFace());
     ui.setupUi(this);
     RadBeta = ui.RadBeta;
     PnlBeta = ui.PnlBeta;
@@ -94,7 +95,7 @@ void TFrmMain::SetUpWindow() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     move(FormLeft, FormTop);
     setWindowIcon(IconFromRenderings(QStringLiteral(":/icons")));
-    setFont(ControlFace({RadBeta, RadRelease}));
+    FitRadioCaptions(this, {RadBeta, RadRelease});
     LblVersion->setFont(VersionLabelFace());
 }
 
@@ -153,19 +154,25 @@ void TFrmMain::FormCreate() {
 }
 
 void TFrmMain::UpdateVersionLabel() {
-    // The texts the boxes show: one that shows no item adds nothing, but its full stop stays.
-    QString parts;
+    LblVersion->setText(QString::fromStdString(SelectionText(CheckedSelection())));
+}
+
+TSelection TFrmMain::CheckedSelection() const {
+    // A box that shows no item gives the index -1.
     if (RadBeta->isChecked())
-        parts = BetaVerMajor->currentText() + u'.' + BetaVerMinor->currentText();
-    else
-        parts = RelVerVendor->currentText() + u'.' + RelVerMajor->currentText() + u'.' +
-                RelVerMinor->currentText();
-    LblVersion->setText(QStringLiteral("Ver: ") + parts);
+        return TBetaParts{BetaVerMajor->currentIndex(), BetaVerMinor->currentIndex()};
+    return TReleaseParts{RelVerVendor->currentIndex(), RelVerMajor->currentIndex(),
+                         RelVerMinor->currentIndex()};
+}
+
+// The panel of the checked kind shows, the other hides.
+void TFrmMain::ShowCheckedKindPanel() {
+    PnlBeta->setVisible(RadBeta->isChecked());
+    PnlRelease->setVisible(!RadBeta->isChecked());
 }
 
 void TFrmMain::RadBetaClick() {
-    PnlBeta->setVisible(RadBeta->isChecked());
-    PnlRelease->setVisible(!RadBeta->isChecked());
+    ShowCheckedKindPanel();
     UpdateVersionLabel();
 }
 
@@ -206,29 +213,24 @@ void TFrmMain::EdtFileNameChange() {
     RadRelease->setEnabled(true);
     // Checking one radio button of the pair unchecks the other; the checked one cannot be
     // unchecked on its own.
-    const bool beta = StampKindOf(stamp.Version) == skBeta;
-    (beta ? RadBeta : RadRelease)->setChecked(true);
-    PnlBeta->setVisible(beta);
-    PnlRelease->setVisible(!beta);
-    if (beta) {
-        const TBetaParts parts = SplitBeta(stamp.Version);
-        ShowIndex(BetaVerMajor, parts.MajorIndex);
-        ShowIndex(BetaVerMinor, parts.MinorIndex);
+    const TSelection stored = SelectionOf(stamp.Version);
+    if (const auto* beta = std::get_if<TBetaParts>(&stored)) {
+        RadBeta->setChecked(true);
+        ShowIndex(BetaVerMajor, beta->MajorIndex);
+        ShowIndex(BetaVerMinor, beta->MinorIndex);
     } else {
-        const TReleaseParts parts = SplitRelease(stamp.Version);
-        ShowIndex(RelVerVendor, parts.VendorIndex);
-        ShowIndex(RelVerMajor, parts.MajorIndex);
-        ShowIndex(RelVerMinor, parts.MinorIndex);
+        const auto& release = std::get<TReleaseParts>(stored);
+        RadRelease->setChecked(true);
+        ShowIndex(RelVerVendor, release.VendorIndex);
+        ShowIndex(RelVerMajor, release.MajorIndex);
+        ShowIndex(RelVerMinor, release.MinorIndex);
     }
+    ShowCheckedKindPanel();
     UpdateVersionLabel();
 }
 
 void TFrmMain::BtnSaveClick() {
-    const int32_t version =
-        RadBeta->isChecked()
-            ? BetaVersion({BetaVerMajor->currentIndex(), BetaVerMinor->currentIndex()})
-            : ReleaseVersion({RelVerVendor->currentIndex(), RelVerMajor->currentIndex(),
-                              RelVerMinor->currentIndex()});
+    const int32_t version = SelectionVersion(CheckedSelection());
     const TStampOutcome outcome =
         WriteStamp(StampPathOf(EdtFileName->Text()), {version, CheckValueOf(version)});
     ShowStampMessage(this,

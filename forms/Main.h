@@ -4,6 +4,7 @@
 // so the handlers hold none of their own.
 
 #include "Form.h"
+#include "VersionStamp.h"
 
 class QComboBox;
 class QFrame;
@@ -43,9 +44,13 @@ public:
 
     void UpdateVersionLabel();
 
+    // The selectors' indexes of the kind that is checked: what the label shows and Save writes.
+    TSelection CheckedSelection() const;
+
 private:
     void SetUpWindow();
     void SetUpControls();
     void ConnectHandlers();
     void KeepCheckedRadioTabStop();
+    void ShowCheckedKindPanel();
 };

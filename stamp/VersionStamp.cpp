@@ -58,13 +58,14 @@ TStampKind StampKindOf(int32_t version) {
     return version >= FirstReleaseVersion ? skRelease : skBeta;
 }
 
+// Division and remainder truncate toward zero, so a negative number splits into non-positive
+// parts, as the stored numbers are meant to be read.
 TReleaseParts SplitRelease(int32_t version) {
-    return {version / 1000 - 1, (version - (version / 1000) * 1000) / 10,
-            version - (version / 10) * 10};
+    return {version / 1000 - 1, version % 1000 / 10, version % 10};
 }
 
 TBetaParts SplitBeta(int32_t version) {
-    return {version / 100, version - (version / 100) * 100};
+    return {version / 100, version % 100};
 }
 
 std::string SelectorItemText(TSelector selector, int32_t index) {
@@ -87,14 +88,28 @@ std::vector<std::string> SelectorItems(TSelector selector) {
     return items;
 }
 
+std::string SelectionText(const TSelection& selection) {
+    if (const auto* beta = std::get_if<TBetaParts>(&selection))
+        return "Ver: " + SelectorItemText(seBetaMajor, beta->MajorIndex) + "." +
+               SelectorItemText(seBetaMinor, beta->MinorIndex);
+    const auto& release = std::get<TReleaseParts>(selection);
+    return "Ver: " + SelectorItemText(seReleaseVendor, release.VendorIndex) + "." +
+           SelectorItemText(seReleaseMajor, release.MajorIndex) + "." +
+           SelectorItemText(seReleaseMinor, release.MinorIndex);
+}
+
+int32_t SelectionVersion(const TSelection& selection) {
+    if (const auto* beta = std::get_if<TBetaParts>(&selection))
+        return BetaVersion(*beta);
+    return ReleaseVersion(std::get<TReleaseParts>(selection));
+}
+
+TSelection SelectionOf(int32_t version) {
+    if (StampKindOf(version) == skBeta)
+        return SplitBeta(version);
+    return SplitRelease(version);
+}
+
 std::string VersionText(int32_t version) {
-    if (StampKindOf(version) == skBeta) {
-        const TBetaParts parts = SplitBeta(version);
-        return "Ver: " + SelectorItemText(seBetaMajor, parts.MajorIndex) + "." +
-               SelectorItemText(seBetaMinor, parts.MinorIndex);
-    }
-    const TReleaseParts parts = SplitRelease(version);
-    return "Ver: " + SelectorItemText(seReleaseVendor, parts.VendorIndex) + "." +
-           SelectorItemText(seReleaseMajor, parts.MajorIndex) + "." +
-           SelectorItemText(seReleaseMinor, parts.MinorIndex);
+    return SelectionText(SelectionOf(version));
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 struct TVersionStamp {
@@ -32,6 +33,9 @@ struct TBetaParts {
     friend bool operator==(const TBetaParts&, const TBetaParts&) = default;
 };
 
+// The selectors' indexes of one kind, as the window's selectors hold them.
+using TSelection = std::variant<TReleaseParts, TBetaParts>;
+
 enum TSelector { seReleaseVendor, seReleaseMajor, seReleaseMinor, seBetaMajor, seBetaMinor };
 
 // Every release number is at least this, every beta number below it.
@@ -49,5 +53,13 @@ std::vector<std::string> SelectorItems(TSelector selector);
 // The text a selector shows at that index; empty where the index lies outside its list,
 // as a drop-down list that shows no item.
 std::string SelectorItemText(TSelector selector, int32_t index);
-// The version as the window's label shows it, e.g. "Ver: 12.34.5" or "Ver: 3.07b".
+// A selection as the window's label shows it, e.g. "Ver: 12.34.5" or "Ver: 3.07b": the texts
+// the selectors show at those indexes, joined by full stops. An index that shows no item adds
+// nothing, while its full stop stays.
+std::string SelectionText(const TSelection& selection);
+// The version number a selection stands for (ReleaseVersion or BetaVersion).
+int32_t SelectionVersion(const TSelection& selection);
+// The selection a stored version number shows in the selectors of its kind.
+TSelection SelectionOf(int32_t version);
+// The version as the window's label shows it: the text of its selection.
 std::string VersionText(int32_t version);

@@ -195,4 +195,30 @@ TEST(VersionTexts, ReadAsTheLabelShowsThem) {
     }
 }
 
+// The label's text of a selection of indexes: what the selectors show there, an index that
+// shows no item adding nothing but its full stop; and the number it stands for.
+TEST(SelectionTexts, ReadAsTheSelectorsShowThem) {
+    const struct {
+        TSelection Selection;
+        const char* Text;
+        int32_t Version;
+    } cases[] = {
+        {TReleaseParts{11, 34, 5}, "Ver: 12.34.5", 12345},
+        {TReleaseParts{0, 0, 0}, "Ver: 1.00.0", 1000},
+        {TReleaseParts{-1, 0, 0}, "Ver: .00.0", 0},
+        {TReleaseParts{98, 99, 9}, "Ver: 99.99.9", 99999},
+        {TReleaseParts{99, 100, 10}, "Ver: ..", 100000 + 1000 + 10},
+        {TBetaParts{3, 7}, "Ver: 3.07b", 307},
+        {TBetaParts{0, -1}, "Ver: 0.", -1},
+        {TBetaParts{-1, -1}, "Ver: .", -101},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SelectionText(c.Selection), c.Text) << c.Text;
+        EXPECT_EQ(SelectionVersion(c.Selection), c.Version) << c.Text;
+    }
+    // A stored number shows the selection of its kind.
+    EXPECT_EQ(std::get<TReleaseParts>(SelectionOf(12345)), (TReleaseParts{11, 34, 5}));
+    EXPECT_EQ(std::get<TBetaParts>(SelectionOf(999)), (TBetaParts{9, 99}));
+}
+
 } // namespace
