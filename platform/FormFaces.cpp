@@ -26,10 +26,13 @@ bool CaptionsFit(const QFont& font, const QList<TCaptionRoom>& captions) {
     });
 }
 
+// QFontDatabase::hasFamily would list every family and run fontconfig's substitution rules on
+// each name asked about; the list is read once instead.
 QStringList FamiliesPresent(const QStringList& families) {
+    static const QStringList system = QFontDatabase::families();
     QStringList present;
     for (const QString& family : families)
-        if (QFontDatabase::hasFamily(family))
+        if (system.contains(family, Qt::CaseInsensitive))
             present.append(family);
     return present;
 }
@@ -48,6 +51,19 @@ int RoomBeside(const QRadioButton* button) {
            button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) -
            RadioCaptionGap;
 }
+
+// Liberation Sans, Arial and Nimbus Sans are about as wide as Tahoma; DejaVu Sans is wider, its
+// condensed cut about as wide again.
+const TFaceWish ControlWish{{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                             QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed"),
+                             QStringLiteral("DejaVu Sans")},
+                            QFont::SansSerif,
+                            11};
+const TFaceWish VersionLabelWish{{QStringLiteral("DejaVu Sans Mono"),
+                                  QStringLiteral("Liberation Mono"),
+                                  QStringLiteral("Nimbus Mono PS")},
+                                 QFont::Monospace,
+                                 13};
 
 } // namespace
 
@@ -68,9 +84,12 @@ QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions) {
 
 #ifdef Q_OS_WIN
 
-QFont ControlFace(std::initializer_list<const QRadioButton*>) {
+// The faces the window was laid out in, as they stand.
+QFont ControlFace() {
     return FaceOf(QStringLiteral("Tahoma"), QFont::SansSerif, 11);
 }
+
+void FitRadioCaptions(QWidget*, std::initializer_list<const QRadioButton*>) {}
 
 QFont VersionLabelFace() {
     return FaceOf(QStringLiteral("MS Gothic"), QFont::Monospace, 13);
@@ -78,26 +97,20 @@ QFont VersionLabelFace() {
 
 #else
 
-// Liberation Sans, Arial and Nimbus Sans are about as wide as Tahoma; DejaVu Sans is wider, and
-// its condensed cut about as wide again.
-QFont ControlFace(std::initializer_list<const QRadioButton*> buttons) {
+QFont ControlFace() {
+    return FaceFitting(ControlWish, {});
+}
+
+void FitRadioCaptions(QWidget* form, std::initializer_list<const QRadioButton*> buttons) {
     QList<TCaptionRoom> captions;
     for (const QRadioButton* button : buttons)
         captions.append({button->text(), RoomBeside(button)});
-    return FaceFitting(
-        {{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
-          QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")},
-         QFont::SansSerif,
-         11},
-        captions);
+    if (!CaptionsFit(form->font(), captions))
+        form->setFont(FaceFitting(ControlWish, captions));
 }
 
 QFont VersionLabelFace() {
-    return FaceFitting({{QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
-                         QStringLiteral("Nimbus Mono PS")},
-                        QFont::Monospace,
-                        13},
-                       {});
+    return FaceFitting(VersionLabelWish, {});
 }
 
 #endif

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 class QRadioButton;
+class QWidget;
 
 // The gap between a radio button's indicator and its caption, as on Windows; Qt's own is wider.
 inline constexpr int RadioCaptionGap = 3;
@@ -33,8 +34,11 @@ struct TCaptionRoom {
 // system's own face of that kind.
 QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions);
 
-// The controls' face, fitting the captions of the radio buttons, each beside its indicator and a
-// gap of RadioCaptionGap.
-QFont ControlFace(std::initializer_list<const QRadioButton*> buttons);
+// The controls' face: set it on the form before the controls are made, so that none of them is
+// laid out in another face first.
+QFont ControlFace();
+// Where a radio button's caption does not fit beside its indicator and a gap of RadioCaptionGap
+// in the form's face, gives the form a face in which every caption fits.
+void FitRadioCaptions(QWidget* form, std::initializer_list<const QRadioButton*> buttons);
 // The version label's face, of fixed pitch.
 QFont VersionLabelFace();

@@ -1,30 +1,33 @@
 #include "RenderingsIcon.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
 
 namespace {
 
-// Read as the PNG files they are: letting Qt detect the format would load every image plugin it
-// has.
-void ReadAsPng(QImageReader& reader) {
-    reader.setFormat("png");
-    reader.setAutoDetectImageFormat(false);
-}
-
-// Reads the header only.
+// The size from the file's header: the signature, then the IHDR chunk, whose data begins with the
+// width and the height, big-endian. An image reader would set up the whole decoder for it.
 QSize SizeOfPng(const QString& path) {
-    QImageReader reader(path);
-    ReadAsPng(reader);
-    return reader.size();
+    static const QByteArray Signature("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QSize();
+    const QByteArray header = file.read(24);
+    if (header.size() != 24 || !header.startsWith(Signature))
+        return QSize();
+    return QSize(qFromBigEndian<qint32>(header.constData() + 16),
+                 qFromBigEndian<qint32>(header.constData() + 20));
 }
 
+// Read as the PNG file it is: letting Qt detect the format would load every image plugin it has.
 QImage DecodedPng(const QString& path) {
-    QImageReader reader(path);
-    ReadAsPng(reader);
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
 

@@ -10,7 +10,10 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWidget>
 
@@ -132,6 +135,36 @@ private slots:
         QCOMPARE(face.families(), QStringList{QStringLiteral("DejaVu Sans")});
         QVERIFY(face.pixelSize() < 11);
         QVERIFY(QFontMetrics(face).horizontalAdvance(caption) <= room);
+    }
+
+    // A form whose face is too wide for a radio caption takes one in which it fits; one whose
+    // face fits keeps it.
+    void RadioCaptionsTooWideForTheFormsFaceGetAFittingOne_data() {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("too wide") << "DejaVu Sans" << false;
+        QTest::newRow("fitting") << "Liberation Sans" << true;
+    }
+    void RadioCaptionsTooWideForTheFormsFaceGetAFittingOne() {
+        QFETCH(QString, family);
+        QFETCH(bool, kept);
+        QWidget form;
+        QFont face(family);
+        face.setPixelSize(11);
+        form.setFont(face);
+        auto* button = new QRadioButton(QStringLiteral("Release"), &form);
+        button->setGeometry(8, 56, 57, 17);
+        FitRadioCaptions(&form, {button});
+        QCOMPARE(form.font().family() == family, kept);
+        // The gap is set afterwards, as the form does: a style sheet keeps a button's face.
+        button->setStyleSheet(
+            QStringLiteral("QRadioButton { spacing: %1px; }").arg(RadioCaptionGap));
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect room =
+            button->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, button);
+        QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <= room.width());
     }
 
     void WithoutAnyWishedFaceTheSystemsOwnOfTheKindStandsIn() {
