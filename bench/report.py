@@ -142,8 +142,8 @@ def peak_memory(program):
     return statistics.median(figures) / 1024 if figures else None
 
 
-def daemons_left(setting):
-    path = WORK / f"dbus-left-{setting}.txt"
+def daemons_left(program):
+    path = WORK / f"dbus-left-{program}.txt"
     return int(path.read_text().split()[0]) if path.exists() else None
 
 
@@ -187,11 +187,10 @@ def changes():
         lines.append("| peak resident memory until shown, offscreen | Qt window with one line of "
                      f"text ({text:.1f} MiB) | "
                      + " | ".join(cell(peak / text if peak else None) for peak in peaks) + " | |")
-    for setting, title in WINDOW_SETTINGS[2:]:
-        left = daemons_left(setting)
-        if left is not None:
-            lines.append(f"| dbus-daemons left behind after all runs, {title.removeprefix('on X (Xvfb), ')} "
-                         f"| 0 | {'– | ' * len(STAGES)}{left} | 0 |")
+    if daemons_left("window") is not None:
+        left = [daemons_left(f"window-at-{stage}") for stage in STAGES] + [daemons_left("window")]
+        lines.append("| dbus-daemons left running after one start, on X without a session bus | "
+                     "none | " + " | ".join(cell(count, "{}") for count in left) + " | 0 |")
     return lines + [""]
 
 

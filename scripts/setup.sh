@@ -13,8 +13,10 @@ TEST_PACKAGES=(xvfb xauth openbox xdotool dbus at-spi2-core python3 python3-pyat
 WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
                   wine wine64 xclip wixl msitools zip)
 # What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
-# It times the window on X as well, with a session bus and without one.
-BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus at-spi2-core procps)
+# It times the window on X as well, with a session bus and without one; dbus-x11's dbus-launch is
+# what starts a bus for a program that asks for one where there is none.
+BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core
+                procps)
 
 talmoor_missing_packages() {
     local package
