@@ -1,5 +1,4 @@
 #include "Main.h"
-#include "ui_Main.h"
 
 #include "Application.h"
 #include "FileNameEdit.h"
@@ -66,22 +65,9 @@ void ShowIndex(QComboBox* box, int32_t index) {
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* owner) : TForm(owner) {
-    Ui::TFrmMain ui;
+    // Before the controls are made, so that none of them is first laid out in another face.
     setFont(ControlFace());
-    ui.setupUi(this);
-    RadBeta = ui.RadBeta;
-    PnlBeta = ui.PnlBeta;
-    BetaVerMajor = ui.BetaVerMajor;
-    BetaVerMinor = ui.BetaVerMinor;
-    PnlRelease = ui.PnlRelease;
-    RelVerMajor = ui.RelVerMajor;
-    RelVerMinor = ui.RelVerMinor;
-    LblVersion = ui.LblVersion;
-    RelVerVendor = ui.RelVerVendor;
-    BtnSave = ui.BtnSave;
-    RadRelease = ui.RadRelease;
-    EdtFileName = ui.EdtFileName;
-
+    setupUi(this);
     SetUpWindow();
     SetUpControls();
     ConnectHandlers();

@@ -5,32 +5,16 @@
 
 #include "Form.h"
 #include "VersionStamp.h"
+#include "ui_Main.h"
 
-class QComboBox;
-class QFrame;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class TFileNameEdit;
-
-class TFrmMain : public TForm {
+// The controls are the generated class's members, named as in Main.ui: RadBeta, PnlBeta,
+// BetaVerMajor, BetaVerMinor, PnlRelease, RelVerMajor, RelVerMinor, LblVersion, RelVerVendor,
+// BtnSave, RadRelease and EdtFileName.
+class TFrmMain : public TForm, public Ui::TFrmMain {
     Q_OBJECT
 public:
     // Builds every control in its starting state, then runs FormCreate.
     explicit TFrmMain(QWidget* owner = nullptr);
-
-    QRadioButton* RadBeta;
-    QFrame* PnlBeta;
-    QComboBox* BetaVerMajor;
-    QComboBox* BetaVerMinor;
-    QFrame* PnlRelease;
-    QComboBox* RelVerMajor;
-    QComboBox* RelVerMinor;
-    QLabel* LblVersion;
-    QComboBox* RelVerVendor;
-    QPushButton* BtnSave;
-    QRadioButton* RadRelease;
-    TFileNameEdit* EdtFileName;
 
     void RadBetaClick();
     void FormCreate();

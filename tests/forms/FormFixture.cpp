@@ -1,8 +1,6 @@
 #include "FormFixture.h"
 
-#include "FileDialog.h"
 #include "FileNameEdit.h"
-#include "MessageBox.h"
 #include "StampFile.h"
 #include "TestFiles.h"
 
@@ -32,19 +30,17 @@ int32_t DecodeLittleEndian(const std::vector<unsigned char>& bytes) {
 
 } // namespace
 
-TFormFixture::TFormFixture() : FOldFolder(QDir::currentPath()) {
+TFormFixture::TFormFixture()
+    : FOldFolder(QDir::currentPath()), FBoxes([this](const TShownBox& box) {
+          FLog.Boxes << box.Caption + QStringLiteral(": ") + box.Text;
+          FLog.StatesWhileShown << (FForm ? FormState(*FForm) : QString());
+      }) {
     QDir::setCurrent(FDir.path());
-    SetMessageBoxAnswerer([this](const TShownBox& box) {
-        FLog.Boxes << box.Caption + QStringLiteral(": ") + box.Text;
-        FLog.StatesWhileShown << (FForm ? FormState(*FForm) : QString());
-    });
     FForm = std::make_unique<TFrmMain>();
 }
 
 TFormFixture::~TFormFixture() {
     FForm.reset();
-    SetMessageBoxAnswerer({});
-    SetFileDialogAnswerer({});
     QDir::setCurrent(FOldFolder);
 }
 

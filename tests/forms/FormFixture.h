@@ -2,14 +2,13 @@
 // What the window tests share: a fresh window in a temporary working folder, the boxes it shows
 // (answered through the seam), the state of its controls in one line, and stamped files.
 
-#include "Application.h"
 #include "Main.h"
+#include "ScopedAnswerer.h"
 #include "VersionStamp.h"
 
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -46,6 +45,10 @@ private:
     QTemporaryDir FDir;
     QString FOldFolder;
     TBoxLog FLog;
+    // Until the fixture goes: every box answered and logged, the dialog the real one until a
+    // test answers it.
+    TBoxAnswerer FBoxes;
+    TDialogAnswerer FDialog;
     std::unique_ptr<TFrmMain> FForm;
 };
 
@@ -59,12 +62,3 @@ TVersionStamp StoredStamp(const std::filesystem::path& path);
 std::filesystem::path LocalPath(const QString& path);
 // How Qt Test prints a stamp that differs from the one expected.
 char* toString(const TVersionStamp& stamp);
-
-// Runs a Qt Test object under the real application object with the program's title, so that
-// boxes and faults take the program's own road.
-template <class TTest> int RunFormTest(int argc, char** argv) {
-    TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("Talmoor Version setter."));
-    TTest test;
-    return QTest::qExec(&test, argc, argv);
-}

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "ModalAnswer.h"
 #include "TestFiles.h"
+#include "WindowTestMain.h"
 
 #include "Application.h"
 #include "FileDialog.h"
@@ -376,7 +377,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return RunFormTest<TMainBehaviourTest>(argc, argv);
+    return RunWindowTest<TMainBehaviourTest>(argc, argv);
 }
 
 #include "MainBehaviourTest.moc"

@@ -7,6 +7,7 @@
 #include "FormFixture.h"
 #include "Main.h"
 #include "TestFiles.h"
+#include "WindowTestMain.h"
 
 #include "FileDialog.h"
 #include "MessageBox.h"
@@ -60,7 +61,6 @@ void DoAction(QWidget* control, const QString& action) {
 class TRealBoxes {
 public:
     explicit TRealBoxes(std::function<void()> whileUp) : FWhileUp(std::move(whileUp)) {
-        SetMessageBoxAnswerer({});
         FTimer.setInterval(10);
         QObject::connect(&FTimer, &QTimer::timeout, [this] { Tick(); });
         FTimer.start();
@@ -83,6 +83,7 @@ private:
         box->buttons().value(0)->click();
     }
 
+    const TBoxAnswerer FRealBox;
     std::function<void()> FWhileUp;
     QTimer FTimer;
 };
@@ -145,7 +146,7 @@ private slots:
         const std::vector<unsigned char> next = ReadAllBytes(FileNamed("next.exe"));
         const std::vector<unsigned char> beta = ReadAllBytes(FileNamed("beta.exe"));
         int dialogs = 0;
-        SetFileDialogAnswerer([&dialogs](const TOpenFileRequest&) {
+        const TDialogAnswerer counting([&dialogs](const TOpenFileRequest&) {
             ++dialogs;
             return TOpenFileAnswer{};
         });
@@ -219,7 +220,7 @@ private slots:
         QCOMPARE(StoredStamp(FFixture->Folder() / "game.exe"), (TVersionStamp{1000, -2000}));
 
         int dialogs = 0;
-        SetFileDialogAnswerer([&dialogs](const TOpenFileRequest&) {
+        const TDialogAnswerer counting([&dialogs](const TOpenFileRequest&) {
             ++dialogs;
             return TOpenFileAnswer{};
         });
@@ -306,7 +307,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return RunFormTest<TMainInputRoadsTest>(argc, argv);
+    return RunWindowTest<TMainInputRoadsTest>(argc, argv);
 }
 
 #include "MainInputRoadsTest.moc"

@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 #include "Main.h"
 #include "TestFiles.h"
+#include "WindowTestMain.h"
 
 #include "Application.h"
 #include "VersionStamp.h"
@@ -87,7 +88,7 @@ private slots:
         QVERIFY(FFixture->ShowActive());
         QCOMPARE(Form().windowTitle(), QStringLiteral("Talmoor Version Config"));
         // What the task bar shows for the program.
-        QCOMPARE(Form().windowIconText(), QStringLiteral("Talmoor Version setter."));
+        QCOMPARE(Form().windowIconText(), ProgramTitle);
         QCOMPARE(Form().pos(), QPoint(192, 107));
         QCOMPARE(Form().size(), QSize(225, 108));
         QCOMPARE(Form().minimumSize(), QSize(225, 108));
@@ -392,7 +393,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    return RunFormTest<TMainLayoutTest>(argc, argv);
+    return RunWindowTest<TMainLayoutTest>(argc, argv);
 }
 
 #include "MainLayoutTest.moc"

@@ -4,6 +4,8 @@
 #include "Application.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
+#include "ScopedAnswerer.h"
+#include "WindowTestMain.h"
 
 #include <QAbstractButton>
 #include <QEventLoop>
@@ -14,14 +16,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
-
-const QString AppTitle = QStringLiteral("Talmoor Version setter.");
 
 // An object whose event handler throws what it is given, for every user event it receives.
 class TThrowingObject : public QObject {
@@ -83,19 +84,17 @@ class TApplicationTest : public QObject {
 
 private:
     std::vector<TShownBox> FShown;
+    // Records every box, until a test asks for the real one.
+    std::optional<TBoxAnswerer> FRecorder;
 
     TApplication& App() { return *static_cast<TApplication*>(QCoreApplication::instance()); }
-
-    void RecordBoxes() {
-        SetMessageBoxAnswerer([this](const TShownBox& box) { FShown.push_back(box); });
-    }
 
 private slots:
     void init() {
         FShown.clear();
-        RecordBoxes();
+        FRecorder.emplace([this](const TShownBox& box) { FShown.push_back(box); });
     }
-    void cleanup() { SetMessageBoxAnswerer({}); }
+    void cleanup() { FRecorder.reset(); }
 
     void ExceptionTextAddsAFullStopAfterCharactersThatSortAfterIt_data() {
         QTest::addColumn<QString>("message");
@@ -149,7 +148,7 @@ private slots:
         App().ShowException(fault);
         QCOMPARE(FShown.size(), size_t(1));
         QCOMPARE(FShown[0].Text, text);
-        QCOMPARE(FShown[0].Caption, AppTitle);
+        QCOMPARE(FShown[0].Caption, ProgramTitle);
         QCOMPARE(FShown[0].Icon, bxStop);
     }
 
@@ -161,7 +160,7 @@ private slots:
     void CaptionFollowsTheTitle() {
         App().SetTitle(QStringLiteral("Another title"));
         App().ShowException(std::make_exception_ptr(EPlatformError("x")));
-        App().SetTitle(AppTitle);
+        App().SetTitle(ProgramTitle);
         QCOMPARE(FShown.at(0).Caption, QStringLiteral("Another title"));
     }
 
@@ -192,7 +191,7 @@ private slots:
         QVERIFY(reachedAfterwards);
         QCOMPARE(FShown.size(), size_t(2 * boxes));
         if (boxes > 0) {
-            QCOMPARE(FShown[0].Caption, AppTitle);
+            QCOMPARE(FShown[0].Caption, ProgramTitle);
             QCOMPARE(FShown[0].Icon, bxStop);
         }
     }
@@ -229,7 +228,7 @@ private slots:
         for (const TShownBox& box : FShown) {
             shown << box.Text;
             QCOMPARE(box.Icon, bxStop);
-            QCOMPARE(box.Caption, AppTitle);
+            QCOMPARE(box.Caption, ProgramTitle);
         }
         QCOMPARE(shown, texts);
     }
@@ -247,7 +246,7 @@ private slots:
     }
 
     void RealBoxIsModalWithOneOkButtonAndNoIcon() {
-        SetMessageBoxAnswerer({});
+        const TBoxAnswerer realBox;
         QWidget owner;
         owner.show();
         TSeenBox seen;
@@ -266,7 +265,7 @@ private slots:
 
     // Markup in a message is shown as written, not rendered.
     void RealBoxShowsItsTextAsPlainText() {
-        SetMessageBoxAnswerer({});
+        const TBoxAnswerer realBox;
         bool plain = false;
         AnswerNextModal<QMessageBox>([&plain](QMessageBox* box) {
             plain = box->textFormat() == Qt::PlainText;
@@ -277,13 +276,13 @@ private slots:
     }
 
     void RealExceptionBoxHasTheStopIcon() {
-        SetMessageBoxAnswerer({});
+        const TBoxAnswerer realBox;
         TSeenBox seen;
         AnswerNextBox(seen);
         App().ShowException(std::make_exception_ptr(EPlatformError("Out of resources")));
         QVERIFY(seen.Seen);
         QCOMPARE(seen.Text, QStringLiteral("Out of resources."));
-        QCOMPARE(seen.Caption, AppTitle);
+        QCOMPARE(seen.Caption, ProgramTitle);
         QCOMPARE(seen.Icon, QMessageBox::Critical);
         QCOMPARE(seen.ButtonCount, qsizetype(1));
     }
@@ -335,7 +334,7 @@ private slots:
 
     // A fault while a real exception box is up is shown in a box of its own, and both close.
     void FaultWhileTheBoxIsUpGetsItsOwnBox() {
-        SetMessageBoxAnswerer({});
+        const TBoxAnswerer realBox;
         TSeenBox inner;
         TThrowingObject thrower([] { throw EPlatformError("Second fault"); });
         AnswerNextModal<QMessageBox>([&](QMessageBox* outer) {
@@ -350,10 +349,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    application.SetTitle(AppTitle);
-    TApplicationTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TApplicationTest>(argc, argv);
 }
 
 #include "ApplicationTest.moc"

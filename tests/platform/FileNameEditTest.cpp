@@ -8,7 +8,9 @@
 #include "FileNamePath.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
+#include "ScopedAnswerer.h"
 #include "TestFiles.h"
+#include "WindowTestMain.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -30,6 +32,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -78,6 +81,8 @@ private:
     std::vector<TOpenFileRequest> FRequests;
     TOpenFileAnswer FAnswer;
     QString FStartFolder;
+    // Records each request and gives FAnswer, until a test asks for the real dialog.
+    std::optional<TDialogAnswerer> FDialogs;
 
     QLineEdit* Line() const { return FEdit->LineEdit(); }
     QString Tmp() const { return Native(FDir->Path()); }
@@ -135,7 +140,7 @@ private slots:
         connect(FEdit, &TFileNameEdit::Change, this, [this] { FChanges.push_back(FEdit->Text()); });
         FRequests.clear();
         FAnswer = {};
-        SetFileDialogAnswerer([this](const TOpenFileRequest& request) {
+        FDialogs.emplace([this](const TOpenFileRequest& request) {
             FRequests.push_back(request);
             return FAnswer;
         });
@@ -143,7 +148,7 @@ private slots:
     }
 
     void cleanup() {
-        SetFileDialogAnswerer({});
+        FDialogs.reset();
         QDir::setCurrent(FStartFolder);
         FWindow.reset();
         FDir.reset();
@@ -158,9 +163,36 @@ private slots:
         QCOMPARE(FChanges, (std::vector<QString>{"a", "ab", "a"}));
     }
 
-    void PuttingInTheSameTextRaisesNothing() {
-        FEdit->SetText(QStringLiteral("game.exe"));
+    // Putting back the text the field shows raises no change, whichever road it comes by.
+    void PuttingBackTheShownTextRaisesNothing_data() {
+        QTest::addColumn<QString>("road");
+        for (const char* road : {"set", "pasted with a line break", "dropped", "chosen"})
+            QTest::newRow(road) << QString::fromLatin1(road);
+    }
+    void PuttingBackTheShownTextRaisesNothing() {
+        QFETCH(QString, road);
+        const QString path = Native(FDir->Path() / "client.exe");
+        FEdit->SetInitialText(path);
+        if (road == u"set") {
+            FEdit->SetText(path);
+        } else if (road == u"pasted with a line break") {
+            QApplication::clipboard()->setText(path + u'\n');
+            Line()->selectAll();
+            QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
+        } else if (road == u"dropped") {
+            bool entered = false;
+            bool dropped = false;
+            Drop(Line(), {FileUrl(FDir->Path() / "client.exe")}, entered, dropped);
+            QVERIFY(dropped);
+        } else {
+            FAnswer = {true, path, ExeFilter};
+            FEdit->Browse();
+        }
+        QCOMPARE(FEdit->Text(), path);
         QVERIFY(FChanges.empty());
+    }
+
+    void SettingTheSameTextAgainRaisesNothing() {
         FEdit->SetText(QStringLiteral("other.exe"));
         FEdit->SetText(QStringLiteral("other.exe"));
         FEdit->SetText(QStringLiteral("other.exe\r\n"));
@@ -200,14 +232,6 @@ private slots:
         QCOMPARE(FChanges, std::vector<QString>{result});
     }
 
-    void PastingTheShownTextWithALineBreakRaisesNothing() {
-        QApplication::clipboard()->setText(QStringLiteral("game.exe\n"));
-        Line()->selectAll();
-        QTest::keyClick(Line(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
-        QVERIFY(FChanges.empty());
-    }
-
     void EnterTypesNoLineBreak() {
         QTest::keyClick(Line(), Qt::Key_Return);
         QTest::keyClick(Line(), Qt::Key_Enter);
@@ -219,7 +243,7 @@ private slots:
     // or a drop, reaches the exception box; the field keeps the new text and goes on working.
     void FaultInAChangeHandlerIsShownAndTheFieldGoesOn() {
         std::vector<TShownBox> boxes;
-        SetMessageBoxAnswerer([&boxes](const TShownBox& box) { boxes.push_back(box); });
+        const TBoxAnswerer recorder([&boxes](const TShownBox& box) { boxes.push_back(box); });
         const QMetaObject::Connection thrower = connect(
             FEdit, &TFileNameEdit::Change, this, [] { throw EPlatformError("Handler failed"); });
         QApplication::clipboard()->setText(QStringLiteral("pasted.exe\n"));
@@ -229,7 +253,6 @@ private slots:
         bool dropped = false;
         Drop(Line(), {FileUrl(FDir->Path() / "client.exe")}, entered, dropped);
         disconnect(thrower);
-        SetMessageBoxAnswerer({});
         QCOMPARE(boxes.size(), size_t(2));
         QCOMPARE(boxes[0].Text, QStringLiteral("Handler failed."));
         QCOMPARE(boxes[0].Icon, bxStop);
@@ -241,14 +264,13 @@ private slots:
 
     void FaultWhileTheDialogOpensIsShownAndTheTextKept() {
         std::vector<TShownBox> boxes;
-        SetMessageBoxAnswerer([&boxes](const TShownBox& box) { boxes.push_back(box); });
-        SetFileDialogAnswerer([](const TOpenFileRequest&) -> TOpenFileAnswer {
+        const TBoxAnswerer recorder([&boxes](const TShownBox& box) { boxes.push_back(box); });
+        const TDialogAnswerer failing([](const TOpenFileRequest&) -> TOpenFileAnswer {
             throw EPlatformError("Dialog failed");
         });
         ShowActive();
         QTest::mouseClick(FEdit->Button(), Qt::LeftButton);
         QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
-        SetMessageBoxAnswerer({});
         QCOMPARE(boxes.size(), size_t(2));
         QCOMPARE(boxes[1].Text, QStringLiteral("Dialog failed."));
         QCOMPARE(FEdit->Text(), QStringLiteral("game.exe"));
@@ -301,17 +323,6 @@ private slots:
         QCOMPARE(FEdit->Text(), Native(file));
     }
 
-    void DroppingTheShownFileRaisesNothing() {
-        const QString path = Native(FDir->Path() / "client.exe");
-        FEdit->SetInitialText(path);
-        bool entered = false;
-        bool dropped = false;
-        Drop(Line(), {FileUrl(FDir->Path() / "client.exe")}, entered, dropped);
-        QVERIFY(dropped);
-        QCOMPARE(FEdit->Text(), path);
-        QVERIFY(FChanges.empty());
-    }
-
     void DropWithoutALocalFileIsNotTaken_data() {
         QTest::addColumn<QString>("text"); // dropped text besides the web address, if any
         QTest::newRow("web address") << "";
@@ -351,7 +362,7 @@ private slots:
         QFETCH(int, road);
         QApplication::clipboard()->setText(QStringLiteral("pasted.exe"));
         QString textWhileUp;
-        SetMessageBoxAnswerer([&](const TShownBox&) {
+        const TBoxAnswerer whileUp([&](const TShownBox&) {
             if (road == 0)
                 FEdit->SetText(QStringLiteral("other.exe"));
             else if (road == 1)
@@ -362,7 +373,6 @@ private slots:
             textWhileUp = FEdit->Text();
         });
         ShowMessageBox(nullptr, QStringLiteral("up"), QStringLiteral("box"));
-        SetMessageBoxAnswerer({});
         QCOMPARE(textWhileUp, QStringLiteral("game.exe"));
         QVERIFY(FChanges.empty());
         FEdit->SetText(QStringLiteral("other.exe"));
@@ -473,15 +483,6 @@ private slots:
         QCOMPARE(LastRequest().SelectedFilter, AllFilter);
     }
 
-    void ChoosingTheShownFileRaisesNothing() {
-        const QString path = InTmp("%1/client.exe");
-        FEdit->SetInitialText(path);
-        FAnswer = {true, path, ExeFilter};
-        FEdit->Browse();
-        QCOMPARE(FEdit->Text(), path);
-        QVERIFY(FChanges.empty());
-    }
-
     void CancelKeepsTheTextAndTheFilter() {
         FAnswer = {false, InTmp("%1/sub/x.exe"), AllFilter};
         FEdit->Browse();
@@ -529,7 +530,7 @@ private slots:
     // --- the real dialog ---
 
     void RealDialogShowsTheRequestAndGivesTheChoice() {
-        SetFileDialogAnswerer({});
+        const TDialogAnswerer realDialog;
         const TOpenFileRequest request{
             "Browse", {ExeFilter, AllFilter}, AllFilter, Tmp(), InTmp("%1/client.exe")};
         QString title, shownFilter, folder, nameBox;
@@ -561,7 +562,7 @@ private slots:
     // A path into a folder that does not exist goes into the file-name box whole, and
     // confirming it gives it back whole.
     void RealDialogTakesAPathIntoAMissingFolderWhole() {
-        SetFileDialogAnswerer({});
+        const TDialogAnswerer realDialog;
         const QString path = InTmp("%1/missing/x.exe");
         QString nameBox, folder;
         AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
@@ -586,7 +587,7 @@ private slots:
     // The dialog keeps its folder history and view in memory: nothing goes into the user's
     // configuration, whose folder this test program has to itself.
     void RealDialogWritesNoSettings() {
-        SetFileDialogAnswerer({});
+        const TDialogAnswerer realDialog;
         const QString settings =
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             QStringLiteral("/QtProject.conf");
@@ -598,7 +599,7 @@ private slots:
     }
 
     void RealDialogCancelledGivesNothing() {
-        SetFileDialogAnswerer({});
+        const TDialogAnswerer realDialog;
         AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
         const TOpenFileAnswer answer =
             RunOpenFileDialog(FWindow.get(), {"Browse", {ExeFilter}, ExeFilter, Tmp(), {}});
@@ -606,7 +607,7 @@ private slots:
     }
 
     void RealDialogFromTheFieldPutsTheChoiceIn() {
-        SetFileDialogAnswerer({});
+        const TDialogAnswerer realDialog;
         FEdit->SetInitialText(InTmp("%1/client.exe"));
         AnswerNextModal<QFileDialog>([this](QFileDialog* dialog) {
             TypeIntoFileDialog(dialog, InTmp("%1/sub/picked.exe"));
@@ -797,10 +798,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("Talmoor Version setter."));
-    TFileNameEditTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TFileNameEditTest>(argc, argv);
 }
 
 #include "FileNameEditTest.moc"

@@ -3,18 +3,13 @@
 
 #include "Form.h"
 #include "Application.h"
+#include "WindowTestMain.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-const QString AppTitle = QStringLiteral("Talmoor Version setter.");
-
-} // namespace
 
 class TFormTest : public QObject {
     Q_OBJECT
@@ -71,20 +66,17 @@ private slots:
     void TaskBarTakesTheApplicationsTitle() {
         TForm form;
         form.setWindowTitle(QStringLiteral("Talmoor Version Config"));
-        QCOMPARE(form.windowIconText(), AppTitle);
+        QCOMPARE(form.windowIconText(), ProgramTitle);
         QCOMPARE(form.windowTitle(), QStringLiteral("Talmoor Version Config"));
         auto* application = static_cast<TApplication*>(QCoreApplication::instance());
         application->SetTitle(QStringLiteral("Another title"));
         QCOMPARE(form.windowIconText(), QStringLiteral("Another title"));
-        application->SetTitle(AppTitle);
+        application->SetTitle(ProgramTitle);
     }
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    application.SetTitle(AppTitle);
-    TFormTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTest<TFormTest>(argc, argv);
 }
 
 #include "FormTest.moc"
