@@ -27,6 +27,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 warnings.filterwarnings("ignore", message=".*get_action_name", category=DeprecationWarning)
 
 CAPTION = "Talmoor Version Config"
+TITLE = "Talmoor Version setter."
 VERSION_OFFSET = 3143400
 CHECK_OFFSET = 1414493
 CLIENT_SIZE = 4 * 1024 * 1024
@@ -303,6 +304,18 @@ def ActivateWindow(program):
         raise Failure(f"could not activate the window: {result.stderr.strip()}")
 
 
+def TaskBarTitle(program):
+    """The name task bars show for the window: its icon name (_NET_WM_ICON_NAME)."""
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid",
+                            str(program.pid), "--name", f"^{CAPTION}$"], capture_output=True,
+                           text=True, timeout=WAIT_SECONDS, check=True)
+    window = found.stdout.split()[0]
+    shown = subprocess.run(["xprop", "-id", window, "-notype", "_NET_WM_ICON_NAME"],
+                           capture_output=True, text=True, check=True).stdout
+    # _NET_WM_ICON_NAME = "Talmoor Version setter."
+    return shown.partition("=")[2].strip().strip('"')
+
+
 def CloseWindow(program):
     """Closes the window as a user does (Alt+F4 through the window manager) and waits for the
     program to end on its own."""
@@ -336,6 +349,7 @@ def Drive(program_path, folder):
 def DriveProgram(program, folder, client, original):
     window = TWindow(program)
     Step(f"found the window {CAPTION!r}")
+    Expect("the task bar's name for the window", TaskBarTitle(program), TITLE)
     window.ExpectState("start state", label="Ver: 1.00.0", file="game.exe",
                        **{"beta enabled": False, "release enabled": False, "beta checked": False,
                           "release checked": True, "save enabled": True,
