@@ -86,8 +86,10 @@ private:
 
     QLineEdit* Line() const { return FEdit->LineEdit(); }
     QString Tmp() const { return Native(FDir->Path()); }
-    // "%1" in a text stands for the temporary folder.
-    QString InTmp(const QString& text) const { return QString(text).replace("%1", Tmp()); }
+    // "%1" in a text stands for the temporary folder; "/" for the system's separator.
+    QString InTmp(const QString& text) const {
+        return QDir::toNativeSeparators(QString(text).replace("%1", Tmp()));
+    }
     const TOpenFileRequest& LastRequest() const { return FRequests.back(); }
 
     void ShowActive() {
