@@ -41,7 +41,6 @@ QAccessible::State TAccessibleSelector::state() const {
     QAccessible::State state = QAccessibleWidget::state();
     state.expandable = true;
     state.expanded = Box()->view()->isVisible();
-    state.readOnly = true;
     return state;
 }
 
