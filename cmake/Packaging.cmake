@@ -1,6 +1,6 @@
 # Packages made by cpack in a build folder: on Debian and its kin a .deb named
 # talmoor-version-config_<version>_<arch>.deb, holding both programs, the icons and the desktop
-# entry; on Windows a .zip of what was built.
+# entry; on Windows a .zip of what was built. The Windows installer: cmake/WindowsPackages.cmake.
 set(CPACK_PACKAGE_NAME talmoor-version-config)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -12,6 +12,9 @@ set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
+    if(TARGET talmoor-version-config)
+        include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackages.cmake)
+    endif()
 else()
     set(TALMOOR_PACKAGE_MAINTAINER "Talmoor Version Config maintainers <maintainers@example.invalid>"
         CACHE STRING "Maintainer named in the Debian package")

@@ -8,6 +8,7 @@ address, found with nm, and its size; run again, it writes the same. A structure
 the executable is an error, never skipped.
 
 Usage: pe-load-config.py NM EXECUTABLE
+       pe-load-config.py --check EXECUTABLE   exits 0 only if it keeps its imports in System32
 """
 
 import struct
@@ -16,6 +17,9 @@ import sys
 
 LOAD_CONFIG_ENTRY = 10
 PE32_PLUS = 0x20B
+# Where a 64-bit load configuration keeps DependentLoadFlags, and the flag for System32 only.
+DEPENDENT_LOAD_FLAGS = 0x4E
+LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x800
 
 
 def Fail(message):
@@ -31,28 +35,55 @@ def SymbolAddress(nm, executable, name):
     Fail(f"{executable} holds no {name}; link it with the safe_dll_search library")
 
 
+def OptionalHeader(image, executable):
+    """Where the PE header and its optional header start, and the image's base address."""
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    if image[header:header + 4] != b"PE\0\0":
+        Fail(f"{executable} is not a PE executable")
+    optional = header + 24
+    magic, = struct.unpack_from("<H", image, optional)
+    if magic != PE32_PLUS:
+        Fail(f"{executable} is not a 64-bit executable")
+    image_base, = struct.unpack_from("<Q", image, optional + 24)
+    return header, optional, image_base
+
+
+def LoadConfigEntry(optional):
+    return optional + 112 + 8 * LOAD_CONFIG_ENTRY
+
+
+def Point(nm, executable):
+    with open(executable, "r+b") as file:
+        image = bytearray(file.read())
+        header, optional, image_base = OptionalHeader(image, executable)
+        config_rva = SymbolAddress(nm, executable, "_load_config_used") - image_base
+        # The structure's own first field holds its size.
+        config_size, = struct.unpack_from("<I", image, FileOffset(image, header, config_rva))
+        struct.pack_into("<II", image, LoadConfigEntry(optional), config_rva, config_size)
+        file.seek(0)
+        file.write(image)
+
+
+def Check(executable):
+    with open(executable, "rb") as file:
+        image = file.read()
+    header, optional, _ = OptionalHeader(image, executable)
+    config_rva, config_size = struct.unpack_from("<II", image, LoadConfigEntry(optional))
+    if config_rva == 0 or config_size < DEPENDENT_LOAD_FLAGS + 2:
+        Fail(f"{executable} has no load configuration with DependentLoadFlags")
+    flags, = struct.unpack_from("<H", image,
+                                FileOffset(image, header, config_rva) + DEPENDENT_LOAD_FLAGS)
+    if flags != LOAD_LIBRARY_SEARCH_SYSTEM32:
+        Fail(f"{executable}: DependentLoadFlags {flags:#x}, not {LOAD_LIBRARY_SEARCH_SYSTEM32:#x}")
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    nm, executable = sys.argv[1:]
-    with open(executable, "r+b") as file:
-        image = bytearray(file.read())
-        header = struct.unpack_from("<I", image, 0x3C)[0]
-        if image[header:header + 4] != b"PE\0\0":
-            Fail(f"{executable} is not a PE executable")
-        optional = header + 24
-        magic, = struct.unpack_from("<H", image, optional)
-        if magic != PE32_PLUS:
-            Fail(f"{executable} is not a 64-bit executable")
-        image_base, = struct.unpack_from("<Q", image, optional + 24)
-        config_rva = SymbolAddress(nm, executable, "_load_config_used") - image_base
-        # The structure's own first field holds its size.
-        config_offset = FileOffset(image, header, config_rva)
-        config_size, = struct.unpack_from("<I", image, config_offset)
-        entry = optional + 112 + 8 * LOAD_CONFIG_ENTRY
-        struct.pack_into("<II", image, entry, config_rva, config_size)
-        file.seek(0)
-        file.write(image)
+    if sys.argv[1] == "--check":
+        Check(sys.argv[2])
+    else:
+        Point(*sys.argv[1:])
 
 
 def FileOffset(image, header, rva):

@@ -27,7 +27,11 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/resource.h>
+#endif
 
 Q_DECLARE_METATYPE(TVersionStamp)
 
@@ -51,6 +55,7 @@ std::vector<unsigned char> WithStamp(const std::vector<unsigned char>& bytes, TV
         CheckFieldOffset, LittleEndianBytes(stamp.Check));
 }
 
+#ifndef _WIN32
 // Files may grow no further than this while it lives: a write at the version field then fails
 // as on a full disk, even for root.
 class TFileSizeLimit {
@@ -71,6 +76,7 @@ private:
     rlimit FOld{};
     void (*FOldHandler)(int);
 };
+#endif
 
 } // namespace
 
@@ -332,6 +338,21 @@ private slots:
         QCOMPARE(Boxes(), QStringList({ReadMatches, ReadMatches, WriteDone, WriteDone}));
     }
 
+#ifdef _WIN32
+    // The read-only attribute: the file reads, and Save cannot open it for writing.
+    void ReadOnlyFileGetsTheOpenFailureOnSave() {
+        FFixture->ReadClient("client.exe", {1234, -2468});
+        const fs::path client = FileNamed("client.exe");
+        const std::vector<unsigned char> before = ReadAllBytes(client);
+        const QString state = FormState(Form());
+        QVERIFY(SetFileAttributesW(client.c_str(), FILE_ATTRIBUTE_READONLY));
+        FFixture->ClickSave();
+        QVERIFY(SetFileAttributesW(client.c_str(), FILE_ATTRIBUTE_NORMAL));
+        QCOMPARE(Boxes(), QStringList({ReadMatches, OpenFailed}));
+        QCOMPARE(FormState(Form()), state);
+        QVERIFY(ReadAllBytes(client) == before);
+    }
+#else
     // A write the system refuses is reported as a failure, never as success.
     void WriteFailureGetsItsBox() {
         FFixture->ReadClient("client.exe", {1234, -2468});
@@ -347,6 +368,7 @@ private slots:
         QCOMPARE(FormState(Form()), state);
         QVERIFY(ReadAllBytes(FileNamed("client.exe")) == before);
     }
+#endif
 
     // The real modal box: the controls are as they were while it is up and change once it is
     // dismissed.
