@@ -99,7 +99,12 @@ TVersionStamp StoredStamp(const std::filesystem::path& path) {
 }
 
 std::filesystem::path LocalPath(const QString& path) {
+#ifdef _WIN32
+    // The system's own UTF-16: a narrow string would be read in the ANSI code page.
+    return std::filesystem::path(path.toStdWString());
+#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 char* toString(const TVersionStamp& stamp) {

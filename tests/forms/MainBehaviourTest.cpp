@@ -269,8 +269,14 @@ private slots:
         line->selectAll();
         QTest::keyClicks(line, "ga.exe");
         QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("ga.exe"));
+#ifdef _WIN32
+        // Windows drops a trailing dot from a name, so "ga." opens "ga".
+        QCOMPARE(Boxes(), QStringList({OpenFailed, ReadMatches, ReadMatches, OpenFailed, OpenFailed,
+                                       ReadMatches}));
+#else
         QCOMPARE(Boxes(), QStringList({OpenFailed, ReadMatches, OpenFailed, OpenFailed, OpenFailed,
                                        ReadMatches}));
+#endif
         // The beta read before keeps its selectors while the release is shown.
         QCOMPARE(FormState(Form()),
                  QStringLiteral("beta 10 release 11 panels 01 release 0,23,4 beta 9,99 | "
@@ -339,15 +345,31 @@ private slots:
     }
 
 #ifdef _WIN32
-    // The read-only attribute: the file reads, and Save cannot open it for writing.
-    void ReadOnlyFileGetsTheOpenFailureOnSave() {
+    // What Windows refuses a writer: the file reads, and Save cannot open it for writing.
+    void SaveRefusedByWindows_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only attribute") << true;
+        QTest::newRow("held open by another without write sharing") << false;
+    }
+    void SaveRefusedByWindows() {
+        QFETCH(bool, readOnly);
         FFixture->ReadClient("client.exe", {1234, -2468});
         const fs::path client = FileNamed("client.exe");
         const std::vector<unsigned char> before = ReadAllBytes(client);
         const QString state = FormState(Form());
-        QVERIFY(SetFileAttributesW(client.c_str(), FILE_ATTRIBUTE_READONLY));
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (readOnly) {
+            QVERIFY(SetFileAttributesW(client.c_str(), FILE_ATTRIBUTE_READONLY));
+        } else {
+            holder = CreateFileW(client.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            QVERIFY(holder != INVALID_HANDLE_VALUE);
+        }
         FFixture->ClickSave();
-        QVERIFY(SetFileAttributesW(client.c_str(), FILE_ATTRIBUTE_NORMAL));
+        if (readOnly)
+            QVERIFY(SetFileAttributesW(client.c_str(), FILE_ATTRIBUTE_NORMAL));
+        else
+            CloseHandle(holder);
         QCOMPARE(Boxes(), QStringList({ReadMatches, OpenFailed}));
         QCOMPARE(FormState(Form()), state);
         QVERIFY(ReadAllBytes(client) == before);
