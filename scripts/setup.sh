@@ -8,10 +8,10 @@ BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmoc
 TEST_PACKAGES=(xvfb xauth openbox xdotool dbus at-spi2-core python3 python3-pyatspi python3-gi
                gir1.2-atspi-2.0 strace x11-utils)
 # What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
-# (perl, xz), Wine to run the programs, xclip to paste into the window, the MSI tools (wixl
-# builds the installer, msiinfo reads it) and zip.
+# (perl, xz), Wine to run the programs, xclip to paste into the window and xprop to read its
+# state, the MSI tools (wixl builds the installer, msiinfo reads it) and unzip for the zip.
 WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
-                  wine wine64 xclip wixl msitools zip)
+                  wine wine64 xclip x11-utils wixl msitools unzip)
 # What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
 # It times the window on X as well, with a session bus and without one; dbus-x11's dbus-launch is
 # what starts a bus for a program that asks for one where there is none.
