@@ -18,6 +18,7 @@
 #include <QStyledItemDelegate>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -185,8 +186,8 @@ void TFrmMain::BetaVerMinorChange() {
 void TFrmMain::EdtFileNameChange() {
     TVersionStamp stamp;
     const TStampOutcome outcome = ReadStamp(StampPathOf(EdtFileName->Text()), stamp);
-    if (outcome.Result != saOk) {
-        ShowStampMessage(this, FailureOccasionOf(outcome.Result));
+    if (const std::optional<TStampOccasion> failure = FailureOccasionOf(outcome)) {
+        ShowStampMessage(this, *failure);
         return;
     }
     if (!StampMatches(stamp)) {
@@ -219,6 +220,5 @@ void TFrmMain::BtnSaveClick() {
     const int32_t version = SelectionVersion(CheckedSelection());
     const TStampOutcome outcome =
         WriteStamp(StampPathOf(EdtFileName->Text()), {version, CheckValueOf(version)});
-    ShowStampMessage(this,
-                     outcome.Result == saOk ? soWriteDone : FailureOccasionOf(outcome.Result));
+    ShowStampMessage(this, FailureOccasionOf(outcome).value_or(soWriteDone));
 }

@@ -55,7 +55,3 @@ std::optional<TStampOccasion> FailureOccasionOf(const TStampOutcome& outcome) {
     // Only a number outside the enumeration gets here: it names no failure.
     return std::nullopt;
 }
-
-TStampOccasion FailureOccasionOf(TStampAccessResult failure) {
-    return FailureOccasionOf(TStampOutcome{failure, {}}).value_or(soOpenFailed);
-}

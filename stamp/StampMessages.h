@@ -29,6 +29,3 @@ TStampMessage StampMessageFor(TStampOccasion occasion);
 // The occasion that reports a failed read or write; none for a success, for which the caller
 // picks soWriteDone, soReadMatches or soReadMismatch.
 std::optional<TStampOccasion> FailureOccasionOf(const TStampOutcome& outcome);
-// The same for a result already known to be a failure. Kept while callers move to the form
-// above; saOk has no failure occasion, and asking for one gives soOpenFailed.
-TStampOccasion FailureOccasionOf(TStampAccessResult failure);

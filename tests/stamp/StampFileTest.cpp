@@ -2,6 +2,7 @@
 #include "StampMessages.h"
 
 #include <tuple>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -122,13 +123,18 @@ TEST(StampMessages, TextsAndCaptionsOfEveryOccasion) {
 }
 
 TEST(StampMessages, EachFailureMapsToTheOccasionOfTheSameName) {
-    EXPECT_EQ(FailureOccasionOf(saOpenFailed), soOpenFailed);
-    EXPECT_EQ(FailureOccasionOf(saVersionNotFound), soVersionNotFound);
-    EXPECT_EQ(FailureOccasionOf(saCheckNotFound), soCheckNotFound);
-    EXPECT_EQ(FailureOccasionOf(saWriteFailed), soWriteFailed);
-    EXPECT_EQ(FailureOccasionOf(saCheckWriteFailed), soCheckWriteFailed);
-    EXPECT_EQ(FailureOccasionOf(saStampHalfWritten), soStampHalfWritten);
-    EXPECT_EQ(FailureOccasionOf(saFlushFailed), soFlushFailed);
+    const std::pair<TStampAccessResult, TStampOccasion> cases[] = {
+        {saOpenFailed, soOpenFailed},
+        {saVersionNotFound, soVersionNotFound},
+        {saCheckNotFound, soCheckNotFound},
+        {saWriteFailed, soWriteFailed},
+        {saCheckWriteFailed, soCheckWriteFailed},
+        {saStampHalfWritten, soStampHalfWritten},
+        {saFlushFailed, soFlushFailed},
+    };
+    for (const auto& [result, occasion] : cases) {
+        EXPECT_EQ(FailureOccasionOf(TStampOutcome{result, {}}), occasion) << result;
+    }
 }
 
 // A success has no failure occasion to give, whatever its reason holds.
