@@ -21,13 +21,6 @@ QString Flag(bool value) {
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
-int32_t DecodeLittleEndian(const std::vector<unsigned char>& bytes) {
-    uint32_t value = 0;
-    for (size_t index = bytes.size(); index-- > 0;)
-        value = (value << 8) | bytes[index];
-    return static_cast<int32_t>(value);
-}
-
 } // namespace
 
 TFormFixture::TFormFixture()
@@ -91,11 +84,6 @@ QString FocusedControl() {
     if (qobject_cast<QLineEdit*>(focused) && qobject_cast<TFileNameEdit*>(focused->parentWidget()))
         return focused->parentWidget()->objectName();
     return focused->objectName();
-}
-
-TVersionStamp StoredStamp(const std::filesystem::path& path) {
-    return {DecodeLittleEndian(ReadBytesAt(path, VersionFieldOffset, 4)),
-            DecodeLittleEndian(ReadBytesAt(path, CheckFieldOffset, 4))};
 }
 
 std::filesystem::path LocalPath(const QString& path) {

@@ -57,8 +57,6 @@ QString FormState(const TFrmMain& form);
 // The name of the control that has the keyboard; the field's inner line edit counts as the field.
 QString FocusedControl();
 
-// The two fields as the file holds them, read byte by byte, not through the program's own code.
-TVersionStamp StoredStamp(const std::filesystem::path& path);
 std::filesystem::path LocalPath(const QString& path);
 // How Qt Test prints a stamp that differs from the one expected.
 char* toString(const TVersionStamp& stamp);

@@ -6,6 +6,9 @@
 #include "Main.h"
 #include "ModalAnswer.h"
 #include "TestFiles.h"
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
 #include "WindowTestMain.h"
 
 #include "Application.h"
@@ -54,29 +57,6 @@ std::vector<unsigned char> WithStamp(const std::vector<unsigned char>& bytes, TV
         WithFieldBytes(bytes, VersionFieldOffset, LittleEndianBytes(stamp.Version)),
         CheckFieldOffset, LittleEndianBytes(stamp.Check));
 }
-
-#ifndef _WIN32
-// Files may grow no further than this while it lives: a write at the version field then fails
-// as on a full disk, even for root.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t limit) : FOldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        const rlimit lowered{limit, FOld.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int);
-};
-#endif
 
 } // namespace
 
@@ -132,7 +112,7 @@ private slots:
         FFixture->ClickSave();
         QCOMPARE(Boxes(), QStringList({ReadMatches, WriteDone}));
         QCOMPARE(FormState(Form()), beforeSave);
-        QCOMPARE(StoredStamp(FileNamed("client.exe")), (TVersionStamp{2415, -4830}));
+        QCOMPARE(StampBytesIn(FileNamed("client.exe")), (TVersionStamp{2415, -4830}));
         QVERIFY(ReadAllBytes(FileNamed("client.exe")) == WithStamp(before, {2415, -4830}));
     }
 
@@ -174,7 +154,7 @@ private slots:
         QCOMPARE(FormState(Form()), shown);
         FFixture->ClickSave();
         QCOMPARE(Boxes(), QStringList({ReadMatches, WriteDone}));
-        QCOMPARE(StoredStamp(FileNamed("client.exe")), saved);
+        QCOMPARE(StampBytesIn(FileNamed("client.exe")), saved);
     }
 
     // A mismatch or a failed read leaves every control as an earlier file and the user left it.
@@ -317,7 +297,7 @@ private slots:
         FFixture->NameFile(FFixture->PathIn("odd.exe"));
         FFixture->ClickSave();
         QCOMPARE(Boxes(), QStringList({ReadMismatch, OpenFailed, ReadMismatch, WriteDone}));
-        QCOMPARE(StoredStamp(FileNamed("odd.exe")), (TVersionStamp{1000, -2000}));
+        QCOMPARE(StampBytesIn(FileNamed("odd.exe")), (TVersionStamp{1000, -2000}));
         QCOMPARE(FormState(Form()), StartState);
         FFixture->NameFile(FFixture->PathIn("none.exe"));
         FFixture->ClickSave();
@@ -334,13 +314,13 @@ private slots:
                  QStringLiteral("beta 11 release 10 panels 10 release 0,23,4 beta 9,99 | "
                                 "Ver: 9.99b"));
         FFixture->ClickSave();
-        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
+        QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
         QTest::mouseClick(Form().RadRelease, Qt::LeftButton);
         QCOMPARE(FormState(Form()),
                  QStringLiteral("beta 10 release 11 panels 01 release 0,23,4 beta 9,99 | "
                                 "Ver: 1.23.4"));
         FFixture->ClickSave();
-        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{1234, -2468}));
+        QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{1234, -2468}));
         QCOMPARE(Boxes(), QStringList({ReadMatches, ReadMatches, WriteDone, WriteDone}));
     }
 
@@ -381,7 +361,7 @@ private slots:
         const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
         const QString state = FormState(Form());
         {
-            const TFileSizeLimit limit(static_cast<rlim_t>(CheckFieldOffset));
+            const TScopedFileSizeLimit limit(CheckFieldOffset);
             FFixture->ClickSave();
         }
         QCOMPARE(Boxes(), QStringList({ReadMatches, QStringLiteral("Failed: ") +

@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(FormState(Form()), BetaShown);
         FFixture->ClickSave();
         QCOMPARE(FFixture->Log().Boxes.last(), WriteDone);
-        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
+        QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
         // And back to Release by the same road's opposite, a click.
         QTest::mouseClick(Form().RadRelease, Qt::LeftButton);
         QCOMPARE(FormState(Form()), ReleaseRead);
@@ -201,7 +201,7 @@ private slots:
         ReadBothKinds();
         DoAction(Form().BtnSave, QAccessibleActionInterface::pressAction());
         QCOMPARE(FFixture->Log().Boxes.last(), WriteDone);
-        QCOMPARE(StoredStamp(FileNamed("release.exe")), (TVersionStamp{12345, -24690}));
+        QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{12345, -24690}));
     }
 
     // Enter presses the focused button, as Space does.
@@ -217,7 +217,7 @@ private slots:
         Form().BtnSave->setFocus();
         QTest::keyClick(Form().BtnSave, Qt::Key(key));
         QCOMPARE(FFixture->Log().Boxes, QStringList({WriteDone}));
-        QCOMPARE(StoredStamp(FFixture->Folder() / "game.exe"), (TVersionStamp{1000, -2000}));
+        QCOMPARE(StampBytesIn(FFixture->Folder() / "game.exe"), (TVersionStamp{1000, -2000}));
 
         int dialogs = 0;
         const TDialogAnswerer counting([&dialogs](const TOpenFileRequest&) {
