@@ -46,6 +46,8 @@ QString SystemFamilyOf(QFont::StyleHint kind) {
         .family();
 }
 
+#ifndef Q_OS_WIN
+
 int RoomBeside(const QRadioButton* button) {
     return button->width() -
            button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, button) -
@@ -64,6 +66,8 @@ const TFaceWish VersionLabelWish{{QStringLiteral("DejaVu Sans Mono"),
                                   QStringLiteral("Nimbus Mono PS")},
                                  QFont::Monospace,
                                  13};
+
+#endif
 
 } // namespace
 

@@ -25,7 +25,7 @@ const QList<QSize> BuiltSizes{{16, 16}, {24, 24},   {32, 32},  {48, 48},
                               {64, 64}, {128, 128}, {256, 256}};
 
 std::unique_ptr<TRenderingsIconEngine> Renderings() {
-    return std::make_unique<TRenderingsIconEngine>(QStringLiteral(TALMOOR_ICON_FOLDER));
+    return std::make_unique<TRenderingsIconEngine>(QStringLiteral(":/icons"));
 }
 
 // The sizes in a window's _NET_WM_ICON, as xprop lists them; its default length would cut the
@@ -45,6 +45,14 @@ QList<QSize> SizesInNetWmIcon(WId window) {
     std::sort(sizes.begin(), sizes.end(),
               [](QSize one, QSize other) { return one.width() < other.width(); });
     return sizes;
+}
+
+// The faces the fitting is shown with: Liberation Sans as wide as the layout's face, DejaVu Sans
+// wider. Fonts of a Linux desktop; a Windows machine seldom has them.
+bool HaveBothFaces() {
+    const QStringList families = QFontDatabase::families();
+    return families.contains(QStringLiteral("Liberation Sans")) &&
+           families.contains(QStringLiteral("DejaVu Sans"));
 }
 
 int AdvanceOf(const QString& family, int pixelSize, const QString& text) {
@@ -95,7 +103,7 @@ private slots:
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server (the xcb platform)");
         QWidget window;
-        window.setWindowIcon(IconFromRenderings(QStringLiteral(TALMOOR_ICON_FOLDER)));
+        window.setWindowIcon(IconFromRenderings(QStringLiteral(":/icons")));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(SizesInNetWmIcon(window.winId()), BuiltSizes);
@@ -115,6 +123,8 @@ private slots:
     void FaceIsTheFirstPresentInWhichTheCaptionsFit() {
         QFETCH(QStringList, families);
         QFETCH(QString, chosen);
+        if (!HaveBothFaces())
+            QSKIP("needs Liberation Sans and DejaVu Sans");
         const QString caption = QStringLiteral("Release");
         const int room = AdvanceOf(QStringLiteral("Liberation Sans"), 11, caption);
         QVERIFY2(AdvanceOf(QStringLiteral("DejaVu Sans"), 11, caption) > room,
@@ -127,6 +137,8 @@ private slots:
 
     // Where only a wider face is present, as with DejaVu alone, it is made smaller to fit.
     void OnlyAWideFaceIsMadeSmallerUntilTheCaptionsFit() {
+        if (!HaveBothFaces())
+            QSKIP("needs Liberation Sans and DejaVu Sans");
         const QString caption = QStringLiteral("Release");
         const int room = AdvanceOf(QStringLiteral("Liberation Sans"), 11, caption);
         const QFont face = FaceFitting(
@@ -148,6 +160,11 @@ private slots:
     void RadioCaptionsTooWideForTheFormsFaceGetAFittingOne() {
         QFETCH(QString, family);
         QFETCH(bool, kept);
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps the faces the window was laid out in");
+#endif
+        if (!HaveBothFaces())
+            QSKIP("needs Liberation Sans and DejaVu Sans");
         QWidget form;
         QFont face(family);
         face.setPixelSize(11);
