@@ -97,7 +97,9 @@ def core():
 
 # Whole processes -----------------------------------------------------------------------------
 
-STAGES = (WORK / "stages.txt").read_text().split() if (WORK / "stages.txt").exists() else []
+STAGE_LINES = (WORK / "stages.txt").read_text().splitlines() if (WORK / "stages.txt").exists() else []
+STAGES = [line.split("\t")[0] for line in STAGE_LINES]
+STAGE_COMMITS = {line.split("\t")[0]: line.split("\t", 1)[-1] for line in STAGE_LINES}
 
 
 def timer_results(name):
@@ -190,7 +192,11 @@ def changes():
     if daemons_left("window") is not None:
         left = [daemons_left(f"window-at-{stage}") for stage in STAGES] + [daemons_left("window")]
         lines.append("| dbus-daemons left running after one start, on X without a session bus | "
-                     "none | " + " | ".join(cell(count, "{}") for count in left) + " | 0 |")
+                     f"Qt window with one line of text: {cell(daemons_left('text'), '{}')} | "
+                     + " | ".join(cell(count, "{}") for count in left) + " | 0 |")
+    lines.append("")
+    lines += [f"- {stage}: the programs at {STAGE_COMMITS[stage]}" for stage in STAGES]
+    lines.append("- now: the programs of the tree that ran the benchmark")
     return lines + [""]
 
 
@@ -329,6 +335,10 @@ def findings():
                          f"name, {duration(shown['empty Qt window, icon read as PNG'] - empty)} read "
                          f"as PNG, and {duration(on_demand - empty)} offered by size and decoded on "
                          "demand (offscreen asks for no size).")
+    if daemons_left("text") and daemons_left("window") == 0:
+        lines.append("- On X without a session bus even the one-line Qt window has dbus-launch start a "
+                     "bus for the display, pays for it and leaves its dbus-daemon running; "
+                     "talmoor-version-config asks for no bus there, hence a ratio below 1.")
     return lines or ["- Only the core was measured."]
 
 
