@@ -20,7 +20,11 @@ void TForm::ShowAtStartup(TStartupShow mode) {
         showMaximized();
         return;
     case ssMinimizedNoActivate:
+#ifndef Q_OS_WIN
+        // Qt for Windows shows a first window minimized without activating it on its own
+        // (SW_SHOWMINNOACTIVE); this attribute would make that a normal show there.
         setAttribute(Qt::WA_ShowWithoutActivating);
+#endif
         showMinimized();
         return;
     case ssNormal:

@@ -375,8 +375,15 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<bool>("withoutActivating");
         QTest::newRow("maximised") << int(ssMaximized) << int(Qt::WindowMaximized) << false;
+#ifdef Q_OS_WIN
+        // Qt for Windows keeps a first window shown minimized from activation without the
+        // attribute, which would make it a normal show.
+        QTest::newRow("minimised without activation")
+            << int(ssMinimizedNoActivate) << int(Qt::WindowMinimized) << false;
+#else
         QTest::newRow("minimised without activation")
             << int(ssMinimizedNoActivate) << int(Qt::WindowMinimized) << true;
+#endif
         QTest::newRow("normal") << int(ssNormal) << int(Qt::WindowNoState) << false;
     }
     void StartupShowModes() {
@@ -387,7 +394,7 @@ private slots:
         QVERIFY(Form().isVisible());
         QTRY_COMPARE(int(Form().windowState()), state);
         QCOMPARE(Form().testAttribute(Qt::WA_ShowWithoutActivating), withoutActivating);
-        if (withoutActivating)
+        if (mode == ssMinimizedNoActivate)
             QVERIFY(!Form().isActiveWindow());
     }
 };
