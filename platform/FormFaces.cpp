@@ -88,15 +88,28 @@ QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions) {
 
 #ifdef Q_OS_WIN
 
-// The faces the window was laid out in, as they stand.
+// The first of the families that the system has: the face the window was laid out in, then
+// faces of its kind and width that stand in where it is missing (MS Gothic is an optional
+// feature of Windows, and Wine has neither face but takes the host's, such as Liberation).
+QFont FaceWithStandIns(const QStringList& families, QFont::StyleHint kind, int pixelSize) {
+    QFont font = FaceOf(families.first(), kind, pixelSize);
+    font.setFamilies(families);
+    return font;
+}
+
 QFont ControlFace() {
-    return FaceOf(QStringLiteral("Tahoma"), QFont::SansSerif, 11);
+    return FaceWithStandIns(
+        {QStringLiteral("Tahoma"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        QFont::SansSerif, 11);
 }
 
 void FitRadioCaptions(QWidget*, std::initializer_list<const QRadioButton*>) {}
 
 QFont VersionLabelFace() {
-    return FaceOf(QStringLiteral("MS Gothic"), QFont::Monospace, 13);
+    return FaceWithStandIns({QStringLiteral("MS Gothic"), QStringLiteral("Consolas"),
+                             QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                             QStringLiteral("DejaVu Sans Mono")},
+                            QFont::Monospace, 13);
 }
 
 #else
