@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyledItemDelegate>
 
 #include <filesystem>
 #include <optional>
@@ -39,19 +38,7 @@ void ShowStampMessage(QWidget* owner, TStampOccasion occasion) {
     ShowMessageBox(owner, QString::fromUtf8(message.Text), QString::fromUtf8(message.Caption));
 }
 
-// The rows of a selector's list are 13 pixels high.
-class TSelectorItemDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int ItemHeight = 13;
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), ItemHeight};
-    }
-};
-
 void FillSelector(QComboBox* box, TSelector selector) {
-    box->setItemDelegate(new TSelectorItemDelegate(box));
     QStringList items;
     for (const std::string& item : SelectorItems(selector))
         items << QString::fromStdString(item);

@@ -235,7 +235,10 @@ private slots:
         QCOMPARE(ItemsOf(box), ItemsOf(static_cast<TSelector>(selector)));
         QVERIFY(!box->isEditable());
         QCOMPARE(box->currentIndex(), 0);
+        // The rows as the user sees them, in the list opened.
+        box->showPopup();
         QCOMPARE(box->view()->sizeHintForRow(0), 13);
+        box->hidePopup();
     }
 
     void FileFieldBrowsesForExecutables() {
