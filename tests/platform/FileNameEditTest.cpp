@@ -454,6 +454,30 @@ private slots:
         QCOMPARE(LastRequest().FileName, InTmp(fileName));
     }
 
+    // On Windows the folder separator is the backslash: a forward slash is one of the characters
+    // that keep the field's path from the dialog there, while the backslash and the drive's colon
+    // of a native path hand it over.
+    void WindowsSeparatorsAndTheDialog_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<bool>("handed");
+        QTest::newRow("backslash") << "\\" << true;
+        QTest::newRow("forward slash") << "/" << false;
+    }
+    void WindowsSeparatorsAndTheDialog() {
+#ifndef Q_OS_WIN
+        QSKIP("only Windows keeps a path with a forward slash from the dialog");
+#endif
+        QFETCH(QString, separator);
+        QFETCH(bool, handed);
+        const QString folder = QDir::toNativeSeparators(Tmp());
+        QVERIFY(folder.contains(u':'));
+        FEdit->SetInitialText(folder + separator + QStringLiteral("client.exe"));
+        FEdit->Browse();
+        QCOMPARE(LastRequest().StartFolder, handed ? folder : QString());
+        QCOMPARE(LastRequest().FileName,
+                 handed ? folder + QStringLiteral("\\client.exe") : QString());
+    }
+
     void DialogKeepsFolderAndFileNameWhenTheTextHandsNothing() {
         FEdit->SetInitialText(InTmp("%1/client.exe"));
         FEdit->Browse();
