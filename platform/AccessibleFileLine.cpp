@@ -68,9 +68,7 @@ QAccessible::State TAccessibleFileLine::state() const {
 }
 
 QString TAccessibleFileLine::text(int startOffset, int endOffset) const {
-    if (startOffset < 0 || endOffset < startOffset)
-        return QString();
-    return Edit()->text().mid(startOffset, endOffset - startOffset);
+    return TextSpan(Edit()->text(), startOffset, endOffset);
 }
 
 int TAccessibleFileLine::characterCount() const {

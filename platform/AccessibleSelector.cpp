@@ -75,9 +75,7 @@ QStringList TAccessibleSelector::keyBindingsForAction(const QString&) const {
 }
 
 QString TAccessibleSelector::text(int startOffset, int endOffset) const {
-    if (startOffset < 0 || endOffset < startOffset)
-        return QString();
-    return Shown().mid(startOffset, endOffset - startOffset);
+    return TextSpan(Shown(), startOffset, endOffset);
 }
 
 int TAccessibleSelector::characterCount() const {
