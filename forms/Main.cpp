@@ -9,6 +9,7 @@
 #include "StampMessages.h"
 #include "VersionStamp.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -53,9 +54,15 @@ void ShowIndex(QComboBox* box, int32_t index) {
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* owner) : TForm(owner) {
-    // Before the controls are made, so that none of them is first laid out in another face.
-    setFont(ControlFace());
+    // Before the controls are made, so that none of them is first laid out in another face. A
+    // line edit lays out its empty text in the application's face while it is being made, so
+    // that face is the controls' one meanwhile: otherwise a third face is loaded for nothing.
+    const QFont controlFace = ControlFace();
+    setFont(controlFace);
+    const QFont applicationFace = QApplication::font();
+    QApplication::setFont(controlFace);
     setupUi(this);
+    QApplication::setFont(applicationFace);
     SetUpWindow();
     SetUpControls();
     ConnectHandlers();
