@@ -132,9 +132,14 @@ TPathCompleter* TFileNameEdit::PathCompleter() {
     return FCompleter;
 }
 
+// The suggestion list, once the completer has been made; none before.
+QAbstractItemView* TFileNameEdit::SuggestionList() const {
+    return FCompleter != nullptr ? FCompleter->popup() : nullptr;
+}
+
 void TFileNameEdit::HideSuggestions() {
-    if (FCompleter != nullptr)
-        FCompleter->popup()->hide();
+    if (QAbstractItemView* list = SuggestionList())
+        list->hide();
 }
 
 void TFileNameEdit::Browse() {
@@ -160,11 +165,10 @@ bool TFileNameEdit::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (watched == FEdit && IsSuggestionKey(event)) {
         // The keys reach the field, not the list; the list is the one to act on them.
-        QApplication::sendEvent(FCompleter->popup(), event);
+        QApplication::sendEvent(SuggestionList(), event);
         return true;
     }
-    if ((watched == FEdit || (FCompleter != nullptr && watched == FCompleter->popup())) &&
-        IsBrowseKey(event)) {
+    if ((watched == FEdit || watched == SuggestionList()) && IsBrowseKey(event)) {
         if (event->type() == QEvent::KeyPress) {
             HideSuggestions();
             RunGuarded([this] { Browse(); });
@@ -241,8 +245,8 @@ bool TFileNameEdit::HandleDropEvent(QEvent* event) {
 
 // The keys that move through the suggestion list, pick from it or close it, while it shows.
 bool TFileNameEdit::IsSuggestionKey(QEvent* event) const {
-    if (event->type() != QEvent::KeyPress || FCompleter == nullptr ||
-        !FCompleter->popup()->isVisible())
+    const QAbstractItemView* list = SuggestionList();
+    if (event->type() != QEvent::KeyPress || list == nullptr || !list->isVisible())
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier))

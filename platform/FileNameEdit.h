@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractItemView;
 class QCompleter;
 class QLineEdit;
 class QToolButton;
@@ -61,6 +62,7 @@ private:
     bool IsSuggestionKey(QEvent* event) const;
     bool IsBrowseKey(QEvent* event) const;
     TPathCompleter* PathCompleter();
+    QAbstractItemView* SuggestionList() const;
     void HideSuggestions();
 
     QLineEdit* FEdit;
