@@ -1,6 +1,6 @@
 #include "RenderingsIcon.h"
 
-#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -34,11 +34,17 @@ QImage DecodedPng(const QString& path) {
 } // namespace
 
 TRenderingsIconEngine::TRenderingsIconEngine(const QString& folder) {
-    for (const QFileInfo& file :
-         QDir(folder).entryInfoList({QStringLiteral("*.png")}, QDir::Files)) {
-        const QSize size = SizeOfPng(file.filePath());
+    // The names are told apart by their ending here: a name filter would compile a regular
+    // expression, and set up its engine, for one listing at start. The renderings are sorted by
+    // size below, so the listing is not sorted by name.
+    QDirIterator files(folder, QDir::Files);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+            continue;
+        const QSize size = SizeOfPng(path);
         if (size.isValid())
-            FRenderings.append({file.filePath(), size, QPixmap()});
+            FRenderings.append({path, size, QPixmap()});
     }
     std::sort(FRenderings.begin(), FRenderings.end(), [](const auto& one, const auto& other) {
         return one.Size.width() * one.Size.height() < other.Size.width() * other.Size.height();
