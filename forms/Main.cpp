@@ -92,9 +92,7 @@ void TFrmMain::SetUpControls() {
 
     // Qt's indicator and gap are wider than Windows' 13 and 4 pixels: with its own gap "Release"
     // would be cut short in the 57 pixels it is given.
-    for (QRadioButton* button : {RadBeta, RadRelease})
-        button->setStyleSheet(
-            QStringLiteral("QRadioButton { spacing: %1px; }").arg(RadioCaptionGap));
+    NarrowRadioCaptionGap({RadBeta, RadRelease});
     KeepCheckedRadioTabStop();
     BtnSave->setFocus(Qt::OtherFocusReason);
 }

@@ -1,7 +1,9 @@
 #include "FormFaces.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QProxyStyle>
 #include <QRadioButton>
 #include <QStyle>
 
@@ -46,6 +48,18 @@ QString SystemFamilyOf(QFont::StyleHint kind) {
         .family();
 }
 
+class TRadioGapStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_RadioButtonLabelSpacing)
+            return RadioCaptionGap;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 #ifndef Q_OS_WIN
 
 int RoomBeside(const QRadioButton* button) {
@@ -84,6 +98,16 @@ QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions) {
     while (font.pixelSize() > SmallestPixelSize && !CaptionsFit(font, captions))
         font.setPixelSize(font.pixelSize() - 1);
     return font;
+}
+
+void NarrowRadioCaptionGap(std::initializer_list<QRadioButton*> buttons) {
+    if (buttons.size() == 0)
+        return;
+    // Made from the application style's name, since a proxy would delete a style it was given.
+    auto* style = new TRadioGapStyle(QApplication::style()->name());
+    style->setParent((*buttons.begin())->window());
+    for (QRadioButton* button : buttons)
+        button->setStyle(style);
 }
 
 #ifdef Q_OS_WIN

@@ -37,6 +37,10 @@ QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions);
 // The controls' face: set it on the form before the controls are made, so that none of them is
 // laid out in another face first.
 QFont ControlFace();
+// Gives the buttons the gap of RadioCaptionGap beside their indicators, through a style that
+// changes that one measure of the application's style and that the buttons' window owns. A style
+// sheet would do it too, at the price of Qt's style-sheet machinery for every paint and layout.
+void NarrowRadioCaptionGap(std::initializer_list<QRadioButton*> buttons);
 // Where a radio button's caption does not fit beside its indicator and a gap of RadioCaptionGap
 // in the form's face, gives the form a face in which every caption fits.
 void FitRadioCaptions(QWidget* form, std::initializer_list<const QRadioButton*> buttons);

@@ -173,9 +173,8 @@ private slots:
         button->setGeometry(8, 56, 57, 17);
         FitRadioCaptions(&form, {button});
         QCOMPARE(form.font().family() == family, kept);
-        // The gap is set afterwards, as the form does: a style sheet keeps a button's face.
-        button->setStyleSheet(
-            QStringLiteral("QRadioButton { spacing: %1px; }").arg(RadioCaptionGap));
+        // The gap is set afterwards, as the form does.
+        NarrowRadioCaptionGap({button});
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
