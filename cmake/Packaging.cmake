@@ -26,8 +26,8 @@ else()
     # dpkg-shlibdeps from the dpkg-dev package; talmoor-stamp is linked statically and needs none.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # The faces the window is laid out for, added to those: Liberation Sans for the controls and
-    # DejaVu Sans Mono for the version label. Without them a face measured to fit stands in.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
+    # Liberation Mono for the version label. Without them a face measured to fit stands in.
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
 endif()
 
 include(CPack)

@@ -75,8 +75,9 @@ const TFaceWish ControlWish{{QStringLiteral("Liberation Sans"), QStringLiteral("
                              QStringLiteral("DejaVu Sans")},
                             QFont::SansSerif,
                             11};
-const TFaceWish VersionLabelWish{{QStringLiteral("DejaVu Sans Mono"),
-                                  QStringLiteral("Liberation Mono"),
+// Liberation Mono first: of these fixed-pitch faces it is the quickest to load and to draw.
+const TFaceWish VersionLabelWish{{QStringLiteral("Liberation Mono"),
+                                  QStringLiteral("DejaVu Sans Mono"),
                                   QStringLiteral("Nimbus Mono PS")},
                                  QFont::Monospace,
                                  13};
