@@ -75,7 +75,7 @@ void TFrmMain::SetUpWindow() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     move(FormLeft, FormTop);
-    setWindowIcon(IconFromRenderings(QStringLiteral(":/icons")));
+    SetIconOnceShown(IconFromRenderings(QStringLiteral(":/icons")));
     FitRadioCaptions(this, {RadBeta, RadRelease});
     LblVersion->setFont(VersionLabelFace());
 }

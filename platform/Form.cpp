@@ -14,7 +14,20 @@ TForm::TForm(QWidget* owner) : QWidget(owner) {
         setWindowIconText(application->Title());
 }
 
+void TForm::SetIconOnceShown(const QIcon& icon) {
+    FIconOnceShown = icon;
+}
+
+void TForm::GiveIcon() {
+    if (!FIconOnceShown)
+        return;
+    setWindowIcon(*FIconOnceShown);
+    FIconOnceShown.reset();
+}
+
 void TForm::ShowAtStartup(TStartupShow mode) {
+    if (mode == ssMinimizedNoActivate)
+        GiveIcon();
     switch (mode) {
     case ssMaximized:
         showMaximized();
@@ -46,7 +59,8 @@ void TForm::KeepOnScreen() {
 }
 
 // The window is placed before it shows, and once more when it is first exposed: the window
-// manager has framed it by then, and only then is the frame's size known.
+// manager has framed it by then, and only then is the frame's size known. The icon follows the
+// paint that the exposure brings.
 void TForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (FPlaced || event->spontaneous())
@@ -62,6 +76,7 @@ bool TForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
         window->removeEventFilter(this);
         KeepOnScreen();
+        QMetaObject::invokeMethod(this, &TForm::GiveIcon, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -11,7 +11,10 @@
 
 #include "StartupShow.h"
 
+#include <QIcon>
 #include <QWidget>
+
+#include <optional>
 
 class TForm : public QWidget {
     Q_OBJECT
@@ -20,6 +23,12 @@ public:
 
     // Shows the window the first time, as the program's starter asked.
     void ShowAtStartup(TStartupShow mode);
+
+    // Gives the window its icon once its first paint is done, or at once where it starts
+    // minimised (it may never be exposed then, yet the task bar shows its icon). Qt for X11
+    // decodes every rendering for _NET_WM_ICON the moment an icon is set, which would hold the
+    // first paint back by milliseconds; every size still reaches the window system.
+    void SetIconOnceShown(const QIcon& icon);
 
     // Moves the window just enough to lie wholly on the available area of its screen, or to its
     // top left corner where it is larger; a window that fits stays where it is.
@@ -30,7 +39,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void GiveIcon();
+
     bool FPlaced = false;
+    std::optional<QIcon> FIconOnceShown;
 };
 
 // The window's place that moves it least from where it is and lies wholly on the area, or at

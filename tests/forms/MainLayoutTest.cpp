@@ -99,7 +99,8 @@ private slots:
         QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY(!Form().windowIcon().isNull());
+        // The icon comes once the first paint is done.
+        QTRY_VERIFY(!Form().windowIcon().isNull());
         QVERIFY(Form().windowIcon().availableSizes().contains(QSize(256, 256)));
         QVERIFY(Form().windowIcon().availableSizes().contains(QSize(16, 16)));
     }

@@ -1,15 +1,47 @@
-// The platform's form class: where it opens on the screen and the title the task bar takes from
-// it. (The start-up show modes are tested on the program's window.)
+// The platform's form class: where it opens on the screen, when it gets its icon and the title
+// the task bar takes from it. (The start-up show modes are tested on the program's window.)
 
 #include "Form.h"
 #include "Application.h"
 #include "WindowTestMain.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QTest>
 
 #include <memory>
+#include <optional>
+
+namespace {
+
+// Whether a widget had an icon of its own when it was first painted.
+class TIconAtFirstPaint : public QObject {
+public:
+    explicit TIconAtFirstPaint(QWidget* widget) : FWidget(widget) {
+        widget->installEventFilter(this);
+    }
+    std::optional<bool> HadIcon;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !HadIcon)
+            HadIcon = !FWidget->windowIcon().isNull();
+        return false;
+    }
+
+private:
+    QWidget* FWidget;
+};
+
+QIcon SomeIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::darkGreen);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 class TFormTest : public QObject {
     Q_OBJECT
@@ -60,6 +92,34 @@ private slots:
             QCOMPARE(form.pos(), at);
         else
             QCOMPARE(form.frameGeometry().right(), available.right());
+    }
+
+    // The icon is given after the first paint, so that decoding its renderings does not hold
+    // that paint back; a window that starts minimised has it before it shows.
+    void IconFollowsTheFirstPaint_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("normal") << int(ssNormal);
+        QTest::newRow("maximised") << int(ssMaximized);
+    }
+    void IconFollowsTheFirstPaint() {
+        QFETCH(int, mode);
+        TForm form;
+        form.setFixedSize(225, 108);
+        const TIconAtFirstPaint atFirstPaint(&form);
+        const QIcon icon = SomeIcon();
+        form.SetIconOnceShown(icon);
+        QVERIFY(form.windowIcon().isNull());
+        form.ShowAtStartup(static_cast<TStartupShow>(mode));
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QTRY_COMPARE(form.windowIcon().cacheKey(), icon.cacheKey());
+        QCOMPARE(atFirstPaint.HadIcon, std::optional<bool>(false));
+    }
+    void MinimisedWindowHasItsIconBeforeItShows() {
+        TForm form;
+        const QIcon icon = SomeIcon();
+        form.SetIconOnceShown(icon);
+        form.ShowAtStartup(ssMinimizedNoActivate);
+        QCOMPARE(form.windowIcon().cacheKey(), icon.cacheKey());
     }
 
     // The task bar takes the window's icon name; the caption stays the window's own.

@@ -2,6 +2,7 @@
 // every size reaching a real X server; one face per font, present on this system, in which the
 // captions fit.
 
+#include "Form.h"
 #include "FormFaces.h"
 #include "RenderingsIcon.h"
 
@@ -102,11 +103,11 @@ private slots:
     void EverySizeReachesTheWindowSystem() {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server (the xcb platform)");
-        QWidget window;
-        window.setWindowIcon(IconFromRenderings(QStringLiteral(":/icons")));
+        TForm window;
+        window.SetIconOnceShown(IconFromRenderings(QStringLiteral(":/icons")));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(SizesInNetWmIcon(window.winId()), BuiltSizes);
+        QTRY_COMPARE(SizesInNetWmIcon(window.winId()), BuiltSizes);
     }
 
     // A family missing here is passed over, and so is one in which a caption does not fit.
