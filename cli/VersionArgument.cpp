@@ -2,7 +2,6 @@
 
 #include "VersionStamp.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -22,12 +21,12 @@ std::vector<std::string_view> SplitAtDots(std::string_view text) {
 // Each part must be exactly one of the selector's item texts, so the accepted spellings can
 // never drift from what the window offers.
 std::optional<int32_t> IndexOfItem(TSelector selector, std::string_view text) {
-    const std::vector<std::string> items = SelectorItems(selector);
-    const auto found = std::find(items.begin(), items.end(), text);
-    if (found == items.end()) {
-        return std::nullopt;
+    for (int32_t index = 0; index < SelectorItemCount(selector); ++index) {
+        if (SelectorItemText(selector, index) == text) {
+            return index;
+        }
     }
-    return static_cast<int32_t>(found - items.begin());
+    return std::nullopt;
 }
 
 std::optional<int32_t> ParseRelease(const std::vector<std::string_view>& parts) {

@@ -1,7 +1,5 @@
 #include "VersionStamp.h"
 
-#include <cstdio>
-
 namespace {
 
 // Arithmetic goes through unsigned values so that overflow wraps modulo 2^32 instead of being
@@ -16,22 +14,33 @@ int32_t Signed(uint32_t bits) {
 struct TSelectorRule {
     int32_t Count;
     int32_t FirstValue; // the number shown by the item at index 0
-    const char* Format; // printf format of that number
+    int32_t Digits;     // at least this many, with leading zeros
+    const char* Suffix; // after the number
 };
 
 TSelectorRule RuleOf(TSelector selector) {
     switch (selector) {
     case seReleaseVendor:
-        return {99, 1, "%d"};
+        return {99, 1, 1, ""};
     case seReleaseMajor:
-        return {100, 0, "%02d"};
+        return {100, 0, 2, ""};
     case seReleaseMinor:
     case seBetaMajor:
-        return {10, 0, "%d"};
+        return {10, 0, 1, ""};
     case seBetaMinor:
-        return {100, 0, "%02db"};
+        return {100, 0, 2, "b"};
     }
-    return {0, 0, ""};
+    return {0, 0, 1, ""};
+}
+
+// The number in decimal, padded with zeros to the rule's digits. Not through printf: the command
+// line parses a version by comparing it with item texts, and printf's work for each would cost
+// more than the rest of a run.
+std::string NumberText(uint32_t number, int32_t digits) {
+    std::string text = std::to_string(number);
+    if (static_cast<int32_t>(text.size()) < digits)
+        text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+    return text;
 }
 
 } // namespace
@@ -73,14 +82,16 @@ std::string SelectorItemText(TSelector selector, int32_t index) {
     if (index < 0 || index >= rule.Count) {
         return {};
     }
-    char text[8];
-    std::snprintf(text, sizeof text, rule.Format, rule.FirstValue + index);
-    return text;
+    return NumberText(Bits(rule.FirstValue + index), rule.Digits) + rule.Suffix;
+}
+
+int32_t SelectorItemCount(TSelector selector) {
+    return RuleOf(selector).Count;
 }
 
 std::vector<std::string> SelectorItems(TSelector selector) {
     std::vector<std::string> items;
-    const int32_t count = RuleOf(selector).Count;
+    const int32_t count = SelectorItemCount(selector);
     items.reserve(static_cast<size_t>(count));
     for (int32_t index = 0; index < count; ++index) {
         items.push_back(SelectorItemText(selector, index));

@@ -49,6 +49,8 @@ TStampKind StampKindOf(int32_t version);
 TReleaseParts SplitRelease(int32_t version);
 TBetaParts SplitBeta(int32_t version);
 
+// How many items a selector's list holds, and their texts in order.
+int32_t SelectorItemCount(TSelector selector);
 std::vector<std::string> SelectorItems(TSelector selector);
 // The text a selector shows at that index; empty where the index lies outside its list,
 // as a drop-down list that shows no item.
