@@ -9,7 +9,6 @@
 #include "StampMessages.h"
 #include "VersionStamp.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -54,15 +53,9 @@ void ShowIndex(QComboBox* box, int32_t index) {
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* owner) : TForm(owner) {
-    // Before the controls are made, so that none of them is first laid out in another face. A
-    // line edit lays out its empty text in the application's face while it is being made, so
-    // that face is the controls' one meanwhile: otherwise a third face is loaded for nothing.
-    const QFont controlFace = ControlFace();
-    setFont(controlFace);
-    const QFont applicationFace = QApplication::font();
-    QApplication::setFont(controlFace);
+    // Before the controls are made, so that none of them is first laid out in another face.
+    setFont(ControlFace());
     setupUi(this);
-    QApplication::setFont(applicationFace);
     SetUpWindow();
     SetUpControls();
     ConnectHandlers();
