@@ -80,7 +80,7 @@ TEST_F(SetTest, WritesTheVersionAndItsCheckAndNothingElse) {
         const TBytes expected =
             WithFieldBytes(WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, c.VersionBytes),
                            CheckFieldOffset, c.CheckBytes);
-        const TToolRun run = RunTool({"set", c.Version, file.string()});
+        const TChildRun run = RunTool({"set", c.Version, file.string()});
         EXPECT_EQ(run.ExitStatus, 0);
         EXPECT_EQ(run.Out, file.string() + ": " + OldSummary + "; wrote " + c.NewSummary + "\n");
         EXPECT_EQ(run.Err, "");
@@ -91,7 +91,7 @@ TEST_F(SetTest, WritesTheVersionAndItsCheckAndNothingElse) {
 TEST_F(SetTest, WrittenStampReadsBackConsistent) {
     const fs::path file = Client();
     ASSERT_EQ(RunTool({"set", "12.34.5", file.string()}).ExitStatus, 0);
-    const TToolRun show = RunTool({"show", file.string()});
+    const TChildRun show = RunTool({"show", file.string()});
     EXPECT_EQ(show.ExitStatus, 0);
     EXPECT_EQ(show.Out, file.string() +
                             ": Ver: 12.34.5 (release), version 12345, check -24690, consistent\n");
@@ -103,7 +103,7 @@ TEST_F(SetTest, InconsistentOldStampIsOverwrittenWithForce) {
     const TBytes expected = WithFieldBytes(
         WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, LittleEndianBytes(1000)),
         CheckFieldOffset, {0x30, 0xF8, 0xFF, 0xFF});
-    const TToolRun run = RunTool({"set", "--force", "1.00.0", file.string()});
+    const TChildRun run = RunTool({"set", "--force", "1.00.0", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Out, file.string() +
                            ": was Ver: 12.34.5 (release), version 12345, check 99, inconsistent; "
@@ -126,7 +126,7 @@ TEST_F(SetTest, StampThatDoesNotAddUpIsLeftAlone) {
         std::vector<std::string> arguments{"set"};
         arguments.insert(arguments.end(), mode.begin(), mode.end());
         arguments.insert(arguments.end(), {"3.07b", odd.string(), good.string()});
-        const TToolRun run = RunTool(arguments);
+        const TChildRun run = RunTool(arguments);
         EXPECT_EQ(run.ExitStatus, 1);
         EXPECT_EQ(run.Err, "talmoor-stamp: " + odd.string() +
                                ": File Version does not seem/ncompatible with this tool. Left "
@@ -144,7 +144,7 @@ TEST_F(SetTest, DryRunWithForceAnnouncesTheOverwrite) {
     const fs::path odd = Dir / "odd.exe";
     MakeStampedFile(odd, {12345, 99});
     const TBytes before = ReadAllBytes(odd);
-    const TToolRun run = RunTool({"set", "--dry-run", "--force", "1.00.0", odd.string()});
+    const TChildRun run = RunTool({"set", "--dry-run", "--force", "1.00.0", odd.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(run.Out, odd.string() +
@@ -158,7 +158,7 @@ TEST_F(SetTest, JsonOfAStampLeftAlone) {
     const fs::path odd = Dir / "odd.exe";
     MakeStampedFile(odd, {12345, 99});
     const TBytes before = ReadAllBytes(odd);
-    const TToolRun run = RunTool({"set", "--json", "1.00.0", odd.string()});
+    const TChildRun run = RunTool({"set", "--json", "1.00.0", odd.string()});
     EXPECT_EQ(run.ExitStatus, 1);
     const std::string mismatch = "File Version does not seem/ncompatible with this tool.";
     const auto object = nlohmann::json::parse(run.Out);
@@ -195,7 +195,7 @@ TEST_F(SetTest, FileSizesAroundTheVersionField) {
                                CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
         }
         // the pattern's stamp does not add up
-        const TToolRun run = RunTool({"set", "--force", "12.34.5", file.string()});
+        const TChildRun run = RunTool({"set", "--force", "12.34.5", file.string()});
         EXPECT_EQ(run.ExitStatus, c.ExitStatus);
         if (c.ExitStatus == 3) {
             EXPECT_EQ(run.Out, "");
@@ -210,7 +210,7 @@ TEST_F(SetTest, SparseFileOfSeveralGiBKeepsItsLength) {
     const fs::path file = Dir / "huge.exe";
     const int64_t size = (int64_t{8} << 30) + 3;
     MakeSparseFile(file, size);
-    const TToolRun run = RunTool({"set", "12.34.5", file.string()});
+    const TChildRun run = RunTool({"set", "12.34.5", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset - 1, 6),
               (TBytes{0x00, 0x39, 0x30, 0x00, 0x00, 0x00}));
@@ -227,7 +227,7 @@ TEST_F(SetTest, PathsThatNameNoClientFileAreLeftAlone) {
     const std::string fifo = (Dir / "fifo").string();
     const std::string missing = (Dir / "missing.exe").string();
     const std::string quoted = "\"" + Client().string() + "\"";
-    const TToolRun run = RunTool({"set", "1.00.0", folder, fifo, "/dev/null", missing, "", quoted});
+    const TChildRun run = RunTool({"set", "1.00.0", folder, fifo, "/dev/null", missing, "", quoted});
     EXPECT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_EQ(run.Out, "");
@@ -248,7 +248,7 @@ TEST_F(SetTest, SeveralFilesEachGetTheirLineAndAFailureWins) {
     MakePatternFile(shorter, FileEndingWithVersion - 1);
     const TBytes shortBefore = ReadAllBytes(shorter);
     const fs::path last = Client("last.exe");
-    const TToolRun run = RunTool({"set", "3.07b", first.string(), shorter.string(), last.string()});
+    const TChildRun run = RunTool({"set", "3.07b", first.string(), shorter.string(), last.string()});
     EXPECT_EQ(run.ExitStatus, 3);
     const std::string wrote = "; wrote Ver: 3.07b (beta), version 307, check -614\n";
     EXPECT_EQ(run.Out, first.string() + ": " + OldSummary + wrote + last.string() + ": " +
@@ -264,7 +264,7 @@ TEST_F(SetTest, SeveralFilesEachGetTheirLineAndAFailureWins) {
 TEST_F(SetTest, DryRunShowsTheBytesAndWritesNothing) {
     const fs::path file = Client();
     const TBytes before = ReadAllBytes(file);
-    const TToolRun run = RunTool({"set", "--dry-run", "12.34.5", file.string()});
+    const TChildRun run = RunTool({"set", "--dry-run", "12.34.5", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Out, file.string() + ": " + OldSummary +
                            "; would write Ver: 12.34.5 (release): version 12345 as 39 30 00 00 at "
@@ -278,7 +278,7 @@ TEST_F(SetTest, DryRunAnnouncesWhatTheWriteDoes) {
     for (const char* version : {"12.34.5", "0.10b", "9.99b", "99.00.1"}) {
         SCOPED_TRACE(version);
         const fs::path file = Client();
-        const TToolRun dry = RunTool({"set", "--dry-run", "--json", version, file.string()});
+        const TChildRun dry = RunTool({"set", "--dry-run", "--json", version, file.string()});
         ASSERT_EQ(dry.ExitStatus, 0);
         const auto writes = nlohmann::json::parse(dry.Out)["writes"];
         ASSERT_EQ(RunTool({"set", version, file.string()}).ExitStatus, 0);
@@ -295,7 +295,7 @@ TEST_F(SetTest, DryRunAnnouncesWhatTheWriteDoes) {
 
 TEST_F(SetTest, DryRunOnAFileThatCannotBeReadFails) {
     const std::string missing = (Dir / "missing.exe").string();
-    const TToolRun run = RunTool({"set", "--dry-run", "1.00.0", missing});
+    const TChildRun run = RunTool({"set", "--dry-run", "1.00.0", missing});
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "talmoor-stamp: " + missing +
@@ -304,7 +304,7 @@ TEST_F(SetTest, DryRunOnAFileThatCannotBeReadFails) {
 
 TEST_F(SetTest, JsonTellsTheNewStampTheOldOneAndTheBytes) {
     const fs::path file = Client();
-    const TToolRun run = RunTool({"set", "--json", "12.34.5", file.string()});
+    const TChildRun run = RunTool({"set", "--json", "12.34.5", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     const nlohmann::json old{
         {"outcome", "ok"},
@@ -340,7 +340,7 @@ TEST_F(SetTest, JsonOfAFailedSet) {
     const std::string name = "game\xff.exe";
     const fs::path shorter = Dir / name;
     MakePatternFile(shorter, 10);
-    const TToolRun run = RunTool({"set", "--json", "1.00.0", shorter.string()});
+    const TChildRun run = RunTool({"set", "--json", "1.00.0", shorter.string()});
     EXPECT_EQ(run.ExitStatus, 3);
     const auto object = nlohmann::json::parse(run.Out);
     EXPECT_EQ(object["path"], (Dir / "game\uFFFD.exe").string());
@@ -389,7 +389,7 @@ TEST_F(SetTest, FileModesDecideWhatMayBeDone) {
         const std::string refused =
             "talmoor-stamp: " + file.string() + ": Could not open game.exe file. (";
 
-        const TToolRun show = RunProgram(tool, {"show", file.string()}, setup);
+        const TChildRun show = RunChildProgram(tool, {"show", file.string()}, setup);
         EXPECT_EQ(show.ExitStatus, c.ShowStatus) << show.Err;
         if (c.ShowStatus == 0) {
             EXPECT_EQ(show.Out,
@@ -400,7 +400,7 @@ TEST_F(SetTest, FileModesDecideWhatMayBeDone) {
             EXPECT_EQ(show.Out, "");
             EXPECT_EQ(show.Err, refused + c.ShowReason + ")\n");
         }
-        const TToolRun set = RunProgram(tool, {"set", "12.34.5", file.string()}, setup);
+        const TChildRun set = RunChildProgram(tool, {"set", "12.34.5", file.string()}, setup);
         EXPECT_EQ(set.ExitStatus, 3);
         EXPECT_EQ(set.Out, "");
         EXPECT_EQ(set.Err, refused + c.SetReason + ")\n");
@@ -419,7 +419,7 @@ TEST_F(SetTest, ClosedOutputPipeStillWritesEveryFile) {
         MakeSparseFile(files.back(), FileEndingWithVersion); // holds 0.00b, consistent
         arguments.push_back(files.back().string());
     }
-    const TToolRun run = RunTool(arguments, [] {
+    const TChildRun run = RunTool(arguments, [] {
         int ends[2];
         // the caller's disposition of SIGPIPE is its default, which would kill the tool
         return signal(SIGPIPE, SIG_DFL) != SIG_ERR && pipe(ends) == 0 && close(ends[0]) == 0 &&
@@ -445,7 +445,7 @@ TEST_F(SetTest, FailingWriteIsReportedAsAFailure) {
         SCOPED_TRACE(callerIgnoresSignal ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
         const fs::path file = Client();
         const TBytes before = ReadAllBytes(file);
-        const TToolRun run = RunTool({"set", "12.34.5", file.string()}, [callerIgnoresSignal] {
+        const TChildRun run = RunTool({"set", "12.34.5", file.string()}, [callerIgnoresSignal] {
             return LowerFileSizeLimit(1024 * 1024,
                                       callerIgnoresSignal ? fzSignalIgnored : fzSignalDefault);
         });

@@ -50,7 +50,7 @@ TEST_F(ShowTest, TellsVersionKindValuesAndVerdict) {
         SCOPED_TRACE(c.Summary);
         const fs::path file = Stamped("game.exe", c.Stamp);
         const TBytes before = ReadAllBytes(file);
-        const TToolRun run = RunTool({"show", file.string()});
+        const TChildRun run = RunTool({"show", file.string()});
         EXPECT_EQ(run.ExitStatus, c.ExitStatus);
         EXPECT_EQ(run.Out, file.string() + ": " + c.Summary + "\n");
         EXPECT_EQ(run.Err, "");
@@ -61,7 +61,7 @@ TEST_F(ShowTest, TellsVersionKindValuesAndVerdict) {
 TEST_F(ShowTest, ZeroFilledFileHoldsBetaZero) {
     const fs::path file = Dir / "game.exe";
     MakeSparseFile(file, 4 * 1024 * 1024);
-    const TToolRun run = RunTool({"show", file.string()});
+    const TChildRun run = RunTool({"show", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Out, file.string() + ": Ver: 0.00b (beta), version 0, check 0, consistent\n");
 }
@@ -71,7 +71,7 @@ TEST_F(ShowTest, SparseFileOfSeveralGiBReadsLikeASmallOne) {
     MakeSparseFile(file, int64_t{6} << 30);
     WriteBytesAt(file, VersionFieldOffset, {0x39, 0x30, 0x00, 0x00});
     WriteBytesAt(file, CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
-    const TToolRun run = RunTool({"show", file.string()});
+    const TChildRun run = RunTool({"show", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Out, file.string() +
                            ": Ver: 12.34.5 (release), version 12345, check -24690, consistent\n");
@@ -88,7 +88,7 @@ TEST_F(ShowTest, FileSizesAroundTheVersionField) {
             MakePatternFile(file, c.Size);
         }
         const TBytes before = ReadAllBytes(file);
-        const TToolRun run = RunTool({"show", file.string()});
+        const TChildRun run = RunTool({"show", file.string()});
         EXPECT_EQ(run.ExitStatus, c.ExitStatus);
         if (c.ExitStatus == 3) {
             EXPECT_EQ(run.Out, "");
@@ -124,7 +124,7 @@ TEST_F(ShowTest, PathsThatNameNoClientFileFailAtOnce) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);
-        const TToolRun run = RunTool({"show", c.Path});
+        const TChildRun run = RunTool({"show", c.Path});
         EXPECT_FALSE(run.TimedOut);
         EXPECT_EQ(run.ExitStatus, 3);
         EXPECT_EQ(run.Out, "");
@@ -169,7 +169,7 @@ TEST_F(ShowTest, SeveralFilesGiveOneLineEachAndTheHighestStatus) {
             }
         }
         SCOPED_TRACE(testing::PrintToString(c.Names));
-        const TToolRun run = RunTool(arguments);
+        const TChildRun run = RunTool(arguments);
         EXPECT_EQ(run.ExitStatus, c.ExitStatus);
         EXPECT_EQ(run.Out, out);
         EXPECT_EQ(run.Err, err);
@@ -179,7 +179,7 @@ TEST_F(ShowTest, SeveralFilesGiveOneLineEachAndTheHighestStatus) {
 TEST_F(ShowTest, JsonTellsEveryFieldOfAReadStamp) {
     const fs::path file = Stamped("game.exe", {307, -614});
     const fs::path odd = Stamped("odd.exe", {12345, 1});
-    const TToolRun run = RunTool({"show", "--json", file.string(), odd.string()});
+    const TChildRun run = RunTool({"show", "--json", file.string(), odd.string()});
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_EQ(run.Err, "");
     std::istringstream lines(run.Out);
@@ -207,7 +207,7 @@ TEST_F(ShowTest, JsonTellsEveryFieldOfAReadStamp) {
 
 TEST_F(ShowTest, JsonOfAFailureCarriesMessageAndReason) {
     const std::string missing = (Dir / "missing.exe").string();
-    const TToolRun run = RunTool({"show", "--json", missing});
+    const TChildRun run = RunTool({"show", "--json", missing});
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_EQ(run.Err, "talmoor-stamp: " + missing +
                            ": Could not open game.exe file. (No such file or directory)\n");
@@ -228,14 +228,14 @@ TEST_F(ShowTest, JsonOfAFailureCarriesMessageAndReason) {
 TEST_F(ShowTest, PathThatIsNotUtf8) {
     const std::string name = "game\xff\xfe.exe";
     const fs::path file = Stamped(name, {1000, -2000});
-    const TToolRun json = RunTool({"show", "--json", file.string()});
+    const TChildRun json = RunTool({"show", "--json", file.string()});
     EXPECT_EQ(json.ExitStatus, 0);
     const auto object = nlohmann::json::parse(json.Out);
     EXPECT_EQ(object["path"], (Dir / "game\uFFFD\uFFFD.exe").string());
     EXPECT_EQ(object["version"], 1000);
 
     // plain text passes the name through byte for byte, as the shell gave it
-    const TToolRun text = RunTool({"show", file.string()});
+    const TChildRun text = RunTool({"show", file.string()});
     EXPECT_EQ(text.ExitStatus, 0);
     EXPECT_EQ(text.Out,
               file.string() + ": Ver: 1.00.0 (release), version 1000, check -2000, consistent\n");
@@ -243,7 +243,7 @@ TEST_F(ShowTest, PathThatIsNotUtf8) {
 
 TEST_F(ShowTest, ReportThatCannotBeWrittenIsAFailure) {
     const fs::path file = Stamped("game.exe", {1000, -2000});
-    const TToolRun run = RunTool({"show", file.string()}, [] {
+    const TChildRun run = RunTool({"show", file.string()}, [] {
         const int full = open("/dev/full", O_WRONLY);
         return full >= 0 && dup2(full, 1) == 1;
     });
@@ -292,7 +292,7 @@ TEST_F(ShowTest, ExpectPassesOnlyFilesThatHoldTheVersion) {
                 out += path + ": " + lines.at(name) + "\n";
             }
         }
-        const TToolRun run = RunTool(arguments);
+        const TChildRun run = RunTool(arguments);
         EXPECT_EQ(run.ExitStatus, c.ExitStatus);
         EXPECT_EQ(run.Out, out);
         EXPECT_EQ(run.Err, err);
@@ -301,11 +301,11 @@ TEST_F(ShowTest, ExpectPassesOnlyFilesThatHoldTheVersion) {
 
 TEST_F(ShowTest, ExpectOfABeta) {
     const fs::path file = Stamped("game.exe", {307, -614});
-    const TToolRun run = RunTool({"show", "--expect", "3.07b", file.string()});
+    const TChildRun run = RunTool({"show", "--expect", "3.07b", file.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Out, file.string() + ": Ver: 3.07b (beta), version 307, check -614, consistent; "
                                        "holds the expected Ver: 3.07b\n");
-    const TToolRun release = RunTool({"show", "--expect", "1.00.0", file.string()});
+    const TChildRun release = RunTool({"show", "--expect", "1.00.0", file.string()});
     EXPECT_EQ(release.ExitStatus, 1);
 }
 
@@ -314,7 +314,7 @@ TEST_F(ShowTest, JsonOfTheGateTellsWhetherEachFileMatched) {
     const fs::path other = Stamped("other.exe", {1000, -2000});
     const fs::path odd = Stamped("odd.exe", {12345, 7});
     const std::string missing = (Dir / "missing.exe").string();
-    const TToolRun run = RunTool({"show", "--json", "--expect", "12.34.5", good.string(),
+    const TChildRun run = RunTool({"show", "--json", "--expect", "12.34.5", good.string(),
                                   other.string(), odd.string(), missing});
     EXPECT_EQ(run.ExitStatus, 3);
     std::istringstream lines(run.Out);
@@ -362,22 +362,22 @@ TEST_F(ShowTest, NameWithControlCharactersStaysOnOneLine) {
         SCOPED_TRACE(c.Shown);
         const fs::path file = Stamped(c.Name, {1000, -2000});
         const TChildSetup inDir = [this] { return chdir(Dir.Path().c_str()) == 0; };
-        const TToolRun run = RunTool({"show", c.Name}, inDir);
+        const TChildRun run = RunTool({"show", c.Name}, inDir);
         EXPECT_EQ(run.ExitStatus, 0);
         EXPECT_EQ(run.Out,
                   c.Shown + ": Ver: 1.00.0 (release), version 1000, check -2000, consistent\n");
-        const TToolRun set = RunTool({"set", "1.00.0", c.Name}, inDir);
+        const TChildRun set = RunTool({"set", "1.00.0", c.Name}, inDir);
         EXPECT_TRUE(set.Out.starts_with(c.Shown + ": was ")) << set.Out;
         EXPECT_EQ(std::count(set.Out.begin(), set.Out.end(), '\n'), 1) << set.Out;
         fs::remove(file);
-        const TToolRun failed = RunTool({"show", c.Name}, inDir);
+        const TChildRun failed = RunTool({"show", c.Name}, inDir);
         EXPECT_EQ(failed.Err, "talmoor-stamp: " + c.Shown +
                                   ": Could not open game.exe file. (No such file or directory)\n");
-        const TToolRun json = RunTool({"show", "--json", c.Name}, inDir);
+        const TChildRun json = RunTool({"show", "--json", c.Name}, inDir);
         EXPECT_EQ(nlohmann::json::parse(json.Out)["path"], c.Name);
         if (c.Shown != c.Name) {
             // the shell reads the quoted form back as the name
-            const TToolRun shell = RunProgram("/bin/bash", {"-c", "printf %s " + c.Shown});
+            const TChildRun shell = RunChildProgram("/bin/bash", {"-c", "printf %s " + c.Shown});
             EXPECT_EQ(shell.Out, c.Name);
         }
     }
@@ -403,7 +403,7 @@ TEST_F(ShowTest, JsonReplacesEachInvalidSequence) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Shown);
         const fs::path file = Stamped("game" + c.Bytes + ".exe", {1000, -2000});
-        const TToolRun run = RunTool({"show", "--json", file.string()});
+        const TChildRun run = RunTool({"show", "--json", file.string()});
         EXPECT_EQ(run.ExitStatus, 0);
         EXPECT_EQ(nlohmann::json::parse(run.Out)["path"],
                   (Dir / ("game" + c.Shown + ".exe")).string());

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -70,18 +69,13 @@ protected:
     }
 
     // faults: strace's own options, such as "-e" "inject=pwrite64:error=EIO:when=2".
-    TToolRun Traced(const std::vector<std::string>& arguments,
+    TChildRun Traced(const std::vector<std::string>& arguments,
                     const std::vector<std::string>& faults = {}) {
         std::vector<std::string> all{"-y", "-o", Log.string()};
         all.insert(all.end(), faults.begin(), faults.end());
         all.push_back(ToolProgram().string());
         all.insert(all.end(), arguments.begin(), arguments.end());
-        // LeakSanitizer stops the program under ptrace at exit, which strace already holds.
-        return RunProgram(Strace, all, [] {
-            const char* given = std::getenv("ASAN_OPTIONS");
-            const std::string options = std::string(given ? given : "") + ":detect_leaks=0";
-            return setenv("ASAN_OPTIONS", options.c_str(), 1) == 0;
-        });
+        return RunChildProgram(Strace, all, WithoutLeakCheck);
     }
 };
 
@@ -93,7 +87,7 @@ TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
         const fs::path file = Dir / "game.exe";
         MakeStampedFile(file, {1000, -2000});
         arguments.push_back(file.string());
-        const TToolRun run = Traced(arguments);
+        const TChildRun run = Traced(arguments);
         ASSERT_EQ(run.ExitStatus, 0) << run.Err;
         const TFileCalls calls = CallsOnFile(Log, file);
         ASSERT_EQ(calls.Opens.size(), 1u);
@@ -110,7 +104,7 @@ TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
 TEST_F(TraceTest, SetReadsAndWritesThroughOneDescriptor) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000});
-    const TToolRun run = Traced({"set", "12.34.5", file.string()});
+    const TChildRun run = Traced({"set", "12.34.5", file.string()});
     ASSERT_EQ(run.ExitStatus, 0) << run.Err;
     const TFileCalls calls = CallsOnFile(Log, file);
     ASSERT_EQ(calls.Opens.size(), 1u);
@@ -156,14 +150,12 @@ TEST_F(TraceTest, FailedWritesAreToldAsTheyEnded) {
             const fs::path file = Dir / "game.exe";
             MakeStampedFile(file, {1000, -2000});
             const TBytes expected =
-                WithFieldBytes(WithFieldBytes(ReadAllBytes(file), VersionFieldOffset,
-                                              LittleEndianBytes(c.LeftVersion)),
-                               CheckFieldOffset, LittleEndianBytes(c.LeftCheck));
+                WithStampBytes(ReadAllBytes(file), {c.LeftVersion, c.LeftCheck});
             std::vector<std::string> arguments{"set", "12.34.5", file.string()};
             if (json) {
                 arguments.insert(arguments.begin() + 1, "--json");
             }
-            const TToolRun run = Traced(arguments, {"-e", "inject=" + c.Fault});
+            const TChildRun run = Traced(arguments, {"-e", "inject=" + c.Fault});
             const std::string message = c.Message + " (Input/output error)";
             EXPECT_EQ(run.ExitStatus, 3);
             EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() + ": " + message + "\n");
@@ -200,10 +192,8 @@ bool LockTaken(const fs::path& log, const fs::path& file) {
 TEST_F(TraceTest, SecondWriterWaitsForTheFirst) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000});
-    const TBytes expected = WithFieldBytes(
-        WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, LittleEndianBytes(307)),
-        CheckFieldOffset, LittleEndianBytes(-614));
-    TToolRun first;
+    const TBytes expected = WithStampBytes(ReadAllBytes(file), {307, -614});
+    TChildRun first;
     std::atomic<bool> firstDone = false;
     std::thread slow([&] {
         first = Traced({"set", "12.34.5", file.string()},
@@ -213,7 +203,7 @@ TEST_F(TraceTest, SecondWriterWaitsForTheFirst) {
     while (!firstDone && !LockTaken(Log, file)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const TToolRun second = RunTool({"set", "3.07b", file.string()});
+    const TChildRun second = RunTool({"set", "3.07b", file.string()});
     slow.join();
     EXPECT_EQ(first.ExitStatus, 0) << first.Err;
     EXPECT_EQ(first.Out, file.string() +

@@ -63,7 +63,7 @@ TEST_F(UsageTest, UsageErrorsExitTwoAndTouchNoFile) {
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
-        const TToolRun run = RunTool(arguments);
+        const TChildRun run = RunTool(arguments);
         EXPECT_EQ(run.ExitStatus, 2);
         EXPECT_EQ(run.Out, "");
         EXPECT_TRUE(run.Err.starts_with("talmoor-stamp: ")) << run.Err;
@@ -81,7 +81,7 @@ TEST_F(UsageTest, RefusedVersionIsNamedWithTheAcceptedForms) {
     };
     for (const auto& arguments : cases) {
         SCOPED_TRACE(arguments[0]);
-        const TToolRun run = RunTool(arguments);
+        const TChildRun run = RunTool(arguments);
         EXPECT_EQ(run.ExitStatus, 2);
         EXPECT_EQ(run.Out, "");
         EXPECT_EQ(run.Err, "talmoor-stamp: VERSION \"01.00.0\" is neither a release V.MM.m (1.00.0 "
@@ -91,7 +91,7 @@ TEST_F(UsageTest, RefusedVersionIsNamedWithTheAcceptedForms) {
 }
 
 TEST_F(UsageTest, FlagGivenAValueIsNamed) {
-    const TToolRun run = RunTool({"set", "--dry-run=0", "12.34.5", (Dir / "game.exe").string()});
+    const TChildRun run = RunTool({"set", "--dry-run=0", "12.34.5", (Dir / "game.exe").string()});
     EXPECT_EQ(run.ExitStatus, 2);
     EXPECT_EQ(run.Err, "talmoor-stamp: option --dry-run takes no value\n"
                        "Run 'talmoor-stamp --help' for more information.\n");
@@ -144,7 +144,7 @@ TEST_F(UsageTest, OperandsWhateverTheyLookLike) {
         for (const std::string& name : names) {
             MakeStampedFile(Dir / name, {307, -614});
         }
-        const TToolRun run =
+        const TChildRun run =
             RunTool(c.Arguments, [this] { return chdir(Dir.Path().c_str()) == 0; });
         EXPECT_EQ(run.ExitStatus, 0);
         EXPECT_EQ(run.Err, "");
@@ -167,23 +167,23 @@ TEST_F(UsageTest, OperandsWhateverTheyLookLike) {
 TEST_F(UsageTest, OptionAfterTheFiles) {
     const fs::path client = Dir / "game.exe";
     MakeStampedFile(client, {307, -614});
-    const TToolRun run = RunTool({"show", client.string(), "--json"});
+    const TChildRun run = RunTool({"show", client.string(), "--json"});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(nlohmann::json::parse(run.Out)["path"], client.string());
 }
 
 TEST_F(UsageTest, HelpAndVersionGoToStandardOutput) {
-    const TToolRun version = RunTool({"--version"});
+    const TChildRun version = RunTool({"--version"});
     EXPECT_EQ(version.ExitStatus, 0);
     EXPECT_EQ(version.Out, std::string("talmoor-stamp ") + TALMOOR_PROJECT_VERSION + "\n");
 
-    const TToolRun help = RunTool({"--help"});
+    const TChildRun help = RunTool({"--help"});
     EXPECT_EQ(help.ExitStatus, 0);
     EXPECT_EQ(help.Err, "");
     for (const char* word : {"show", "set", "--version", "Exit status"}) {
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
     }
-    const TToolRun setHelp = RunTool({"set", "--help"});
+    const TChildRun setHelp = RunTool({"set", "--help"});
     EXPECT_EQ(setHelp.ExitStatus, 0);
     for (const char* word : {"VERSION", "FILE", "--dry-run", "--json", "99.99.9", "0.00b"}) {
         EXPECT_NE(setHelp.Out.find(word), std::string::npos) << word;
@@ -204,7 +204,7 @@ TEST_F(UsageTest, HelpAndVersionThatCannotBeWrittenExitThree) {
     for (const auto& arguments : requests) {
         for (const auto& [output, setup] : outputs) {
             SCOPED_TRACE(arguments.back() + std::string(" into a ") + output + " output");
-            const TToolRun run = RunTool(arguments, setup);
+            const TChildRun run = RunTool(arguments, setup);
             EXPECT_EQ(run.ExitStatus, 3);
             EXPECT_EQ(run.Err, "talmoor-stamp: could not write to standard output\n");
         }

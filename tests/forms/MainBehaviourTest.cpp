@@ -51,13 +51,6 @@ const QString OpenFailed = QStringLiteral("Failed: Could not open game.exe file.
 const QString VersionNotFound = QStringLiteral("Failed: Could not locate Version in file.");
 const QString WriteDone = QStringLiteral("Complete: File Version update success.");
 
-// What a file must hold after a write of that stamp: its old bytes with the two fields replaced.
-std::vector<unsigned char> WithStamp(const std::vector<unsigned char>& bytes, TVersionStamp stamp) {
-    return WithFieldBytes(
-        WithFieldBytes(bytes, VersionFieldOffset, LittleEndianBytes(stamp.Version)),
-        CheckFieldOffset, LittleEndianBytes(stamp.Check));
-}
-
 } // namespace
 
 class TMainBehaviourTest : public QObject {
@@ -113,7 +106,7 @@ private slots:
         QCOMPARE(Boxes(), QStringList({ReadMatches, WriteDone}));
         QCOMPARE(FormState(Form()), beforeSave);
         QCOMPARE(StampBytesIn(FileNamed("client.exe")), (TVersionStamp{2415, -4830}));
-        QVERIFY(ReadAllBytes(FileNamed("client.exe")) == WithStamp(before, {2415, -4830}));
+        QVERIFY(ReadAllBytes(FileNamed("client.exe")) == WithStampBytes(before, {2415, -4830}));
     }
 
     void StoredStampsAndWhatTheWindowShows_data() {
@@ -285,7 +278,7 @@ private slots:
         if (size == 0)
             QVERIFY(!fs::exists(game));
         else if (box == WriteDone)
-            QVERIFY(ReadAllBytes(game) == WithStamp(before, {1000, -2000}));
+            QVERIFY(ReadAllBytes(game) == WithStampBytes(before, {1000, -2000}));
         else
             QVERIFY(ReadAllBytes(game) == before);
     }

@@ -13,16 +13,10 @@ using StampReplaceTest = StampFileFixture;
 const TVersionStamp OldStamp{1000, -2000};
 const TVersionStamp NewStamp{12345, -24690};
 
-std::vector<unsigned char> WithStamp(std::vector<unsigned char> bytes, const TVersionStamp& stamp) {
-    return WithFieldBytes(
-        WithFieldBytes(std::move(bytes), VersionFieldOffset, LittleEndianBytes(stamp.Version)),
-        CheckFieldOffset, LittleEndianBytes(stamp.Check));
-}
-
 TEST_F(StampReplaceTest, FilterSeesTheOldStampAndAnAgreedWriteReplacesIt) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, OldStamp, FileEndingWithVersion);
-    const std::vector<unsigned char> expected = WithStamp(ReadAllBytes(file), NewStamp);
+    const std::vector<unsigned char> expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     std::optional<TVersionStamp> seen;
     const TStampReplacement replacement = ReplaceStamp(file, NewStamp, [&](const auto& previous) {
         seen = previous;
@@ -106,7 +100,7 @@ TEST_F(StampReplaceTest, FileCutShortAfterTheReadIsNotLengthened) {
 TEST_F(StampReplaceTest, WriteStampReplacesWhateverTheFileHolds) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {-7, 123456}, FileEndingWithVersion);
-    const std::vector<unsigned char> expected = WithStamp(ReadAllBytes(file), NewStamp);
+    const std::vector<unsigned char> expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     EXPECT_EQ(WriteStamp(file, NewStamp).Result, saOk);
     EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
 }

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <sys/mount.h>
@@ -46,14 +45,6 @@ TBytes Expected(TBytes bytes, TExpectedStamp stamp) {
     return bytes;
 }
 
-// LeakSanitizer stops the program under ptrace at exit, which strace already holds.
-bool WithoutLeakCheck() {
-    const char* given = std::getenv("ASAN_OPTIONS");
-    const std::string options = std::string(given ? given : "") + ":detect_leaks=0";
-    const rlimit none{0, 0};
-    return setenv("ASAN_OPTIONS", options.c_str(), 1) == 0 && setrlimit(RLIMIT_CORE, &none) == 0;
-}
-
 class StampWriteSafetyTest : public ::testing::Test {
 protected:
     TTempDir Dir;
@@ -72,7 +63,7 @@ protected:
         std::vector<std::string> arguments{"-f", "-o", (scratch / "trace.log").string()};
         arguments.insert(arguments.end(), straceOptions.begin(), straceOptions.end());
         arguments.insert(arguments.end(), command.begin(), command.end());
-        return RunChildProgram(Strace, arguments, scratch, setup);
+        return RunChildProgram(Strace, arguments, setup);
     }
 
     // The probe writing NewStamp into the client under strace with these options.
@@ -206,9 +197,7 @@ TEST_F(StampWriteSafetyTest, SetOfTheCommandLineGetsTheSameSafety) {
 // first, then writes its own stamp whole.
 TEST_F(StampWriteSafetyTest, SecondWriterWaitsForTheFirst) {
     MakeStampedFile(Client, OldStamp);
-    const TBytes secondStamp = WithFieldBytes(
-        WithFieldBytes(ReadAllBytes(Client), VersionFieldOffset, LittleEndianBytes(307)),
-        CheckFieldOffset, LittleEndianBytes(-614));
+    const TBytes secondStamp = WithStampBytes(ReadAllBytes(Client), {307, -614});
     const fs::path firstScratch = Dir / "first";
     fs::create_directory(firstScratch);
     auto first = std::async(std::launch::async, [&] {
@@ -220,7 +209,7 @@ TEST_F(StampWriteSafetyTest, SecondWriterWaitsForTheFirst) {
            first.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
     }
     const TChildRun second =
-        RunChildProgram(STAMP_WRITE_PROBE, {Client.string(), "307", "-614"}, Dir.Path());
+        RunChildProgram(STAMP_WRITE_PROBE, {Client.string(), "307", "-614"});
     const TChildRun firstRun = first.get();
     EXPECT_EQ(firstRun.ExitStatus, 0) << firstRun.Err;
     EXPECT_EQ(firstRun.Out, WriteDone);

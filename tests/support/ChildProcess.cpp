@@ -1,26 +1,68 @@
 #include "ChildProcess.h"
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
+#include <poll.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string TextOf(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+constexpr auto RunLimit = std::chrono::seconds(120);
+
+struct TPipe {
+    int Read = -1;
+    int Write = -1;
+};
+
+TPipe MakePipe() {
+    int ends[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        return {};
+    }
+    return {ends[0], ends[1]};
 }
 
-[[noreturn]] void ExecChild(const fs::path& program, const std::vector<std::string>& arguments,
-                            const fs::path& out, const fs::path& err, const TChildSetup& setup) {
-    const int output = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (output < 0 || errors < 0) {
-        _exit(124);
+void CloseAll(pollfd (&fds)[2]) {
+    for (pollfd& fd : fds) {
+        if (fd.fd >= 0) {
+            close(fd.fd);
+            fd.fd = -1;
+        }
     }
-    ExecProgram(program, arguments, output, errors, setup);
+}
+
+// Reads both pipes until they close, so that neither can fill up and block the child; closes
+// them either way. Gives false when the child ran out of time.
+bool Collect(const TPipe& out, const TPipe& err, TChildRun& run) {
+    const auto deadline = std::chrono::steady_clock::now() + RunLimit;
+    pollfd fds[2] = {{out.Read, POLLIN, 0}, {err.Read, POLLIN, 0}};
+    std::string* texts[2] = {&run.Out, &run.Err};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 ||
+            (poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR)) {
+            CloseAll(fds);
+            return false;
+        }
+        for (int index = 0; index < 2; ++index) {
+            if (fds[index].fd < 0 || fds[index].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t got = read(fds[index].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                texts[index]->append(buffer, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(fds[index].fd);
+                fds[index].fd = -1;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -71,22 +113,35 @@ TScopedFileSizeLimit::~TScopedFileSizeLimit() {
 }
 
 TChildRun RunChildProgram(const fs::path& program, const std::vector<std::string>& arguments,
-                          const fs::path& scratch, const TChildSetup& setup) {
-    const fs::path out = scratch / "child.out";
-    const fs::path err = scratch / "child.err";
+                          const TChildSetup& setup) {
+    const TPipe out = MakePipe();
+    const TPipe err = MakePipe();
     TChildRun run;
     const pid_t child = fork();
     if (child == 0) {
-        ExecChild(program, arguments, out, err, setup);
+        ExecProgram(program, arguments, out.Write, err.Write, setup);
     }
     if (child < 0) {
         run.Err = "fork failed";
         return run;
     }
+    close(out.Write);
+    close(err.Write);
+    if (!Collect(out, err, run)) {
+        run.TimedOut = true;
+        kill(child, SIGKILL);
+    }
     int status = 0;
     waitpid(child, &status, 0);
-    run.ExitStatus = ShellStatusOf(status);
-    run.Out = TextOf(out);
-    run.Err = TextOf(err);
+    if (!run.TimedOut) {
+        run.ExitStatus = ShellStatusOf(status);
+    }
     return run;
+}
+
+bool WithoutLeakCheck() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string(given ? given : "") + ":detect_leaks=0";
+    const rlimit none{0, 0};
+    return setenv("ASAN_OPTIONS", options.c_str(), 1) == 0 && setrlimit(RLIMIT_CORE, &none) == 0;
 }

@@ -55,7 +55,8 @@ private:
 };
 
 struct TChildRun {
-    int ExitStatus = -1; // as ShellStatusOf gives it
+    int ExitStatus = -1; // as ShellStatusOf gives it; -1 when it had to be stopped
+    bool TimedOut = false;
     std::string Out;
     std::string Err;
 };
@@ -70,8 +71,12 @@ using TChildSetup = std::function<bool()>;
                               const std::vector<std::string>& arguments, int output, int errors,
                               const TChildSetup& setup);
 
-// Runs the program with these arguments, no input and its output collected through files in
-// `scratch`; waits for it to end.
+// Runs the program with these arguments and no input, collecting what it writes. A child that
+// runs longer than a generous limit is killed, so a hang fails the test instead of stalling it.
 TChildRun RunChildProgram(const std::filesystem::path& program,
                           const std::vector<std::string>& arguments,
-                          const std::filesystem::path& scratch, const TChildSetup& setup = {});
+                          const TChildSetup& setup = {});
+
+// A setup for a program run under strace: LeakSanitizer would stop the program under ptrace at
+// exit, which strace already holds, and no core file is left by a fault the test brings on.
+bool WithoutLeakCheck();

@@ -129,3 +129,10 @@ std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int6
     }
     return bytes;
 }
+
+std::vector<unsigned char> WithStampBytes(std::vector<unsigned char> bytes,
+                                          const TVersionStamp& stamp) {
+    return WithFieldBytes(
+        WithFieldBytes(std::move(bytes), VersionFieldOffset, LittleEndianBytes(stamp.Version)),
+        CheckFieldOffset, LittleEndianBytes(stamp.Check));
+}

@@ -52,3 +52,7 @@ std::string FirstDifferingByte(const std::vector<unsigned char>& expected,
 // The bytes with those of a field put in at offset, as a file holds them after a write there.
 std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,
                                           const std::vector<unsigned char>& field);
+// The bytes with both fields of the stamp put in, as a file holds them after that stamp is
+// written: its old bytes with the two fields replaced.
+std::vector<unsigned char> WithStampBytes(std::vector<unsigned char> bytes,
+                                          const TVersionStamp& stamp);
