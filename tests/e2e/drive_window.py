@@ -10,7 +10,6 @@ Usage: drive_window.py PROGRAM
 """
 
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -18,6 +17,8 @@ import time
 import warnings
 
 import gi
+
+from client_files import DifferenceFrom, MakeClient, Stamped
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
@@ -28,9 +29,6 @@ warnings.filterwarnings("ignore", message=".*get_action_name", category=Deprecat
 
 CAPTION = "Talmoor Version Config"
 TITLE = "Talmoor Version setter."
-VERSION_OFFSET = 3143400
-CHECK_OFFSET = 1414493
-CLIENT_SIZE = 4 * 1024 * 1024
 
 # Each wait ends as soon as its condition holds; the limit only matters when something is wrong,
 # so it is generous enough for a sanitizer build on a busy machine with two cores.
@@ -267,31 +265,10 @@ class TWindow:
                        lambda: not Has(selector, Atspi.StateType.EXPANDED))
 
 
-def Stamped(data, version, check):
-    stamped = bytearray(data)
-    stamped[VERSION_OFFSET:VERSION_OFFSET + 4] = struct.pack("<i", version)
-    stamped[CHECK_OFFSET:CHECK_OFFSET + 4] = struct.pack("<i", check)
-    return bytes(stamped)
-
-
-def MakeClient(path, version, check):
-    """A client with that stamp amid a repeating non-zero pattern, so that any stray write shows."""
-    pattern = bytes(range(1, 252))
-    data = Stamped((pattern * (CLIENT_SIZE // len(pattern) + 1))[:CLIENT_SIZE], version, check)
-    with open(path, "wb") as file:
-        file.write(data)
-    return data
-
-
 def ExpectBytes(path, expected):
-    with open(path, "rb") as file:
-        actual = file.read()
-    if actual == expected:
-        return
-    changed = [offset for offset in range(min(len(actual), len(expected)))
-               if actual[offset] != expected[offset]]
-    raise Failure(f"{path}: {len(actual)} bytes (expected {len(expected)}), "
-                  f"differs at offsets {changed[:16]}")
+    difference = DifferenceFrom(path, expected)
+    if difference:
+        raise Failure(difference)
 
 
 def ActivateWindow(program):
