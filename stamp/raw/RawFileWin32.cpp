@@ -1,5 +1,6 @@
 #include "RawFile.h"
 
+#include "LongPathWin32.h"
 #include "StampError.h"
 
 #include <windows.h>
@@ -28,7 +29,7 @@ int64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& information) {
 }
 
 // Why CreateFileW refused: a folder and a read-only file are told as such, as on POSIX.
-std::error_code OpenFailure(const std::filesystem::path& path, TRawFile::TMode mode) {
+std::error_code OpenFailure(const std::wstring& path, TRawFile::TMode mode) {
     const std::error_code error = LastError();
     if (error.value() != ERROR_ACCESS_DENIED) {
         return error;
@@ -61,10 +62,12 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
     const DWORD access = mode == fmReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
     // Share everything: the file stays usable by other programs while it is open here.
     const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = ::CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING,
+    // Clients deep in build trees have paths past the system's usual limit.
+    const std::wstring systemPath = ExtendedLengthPath(path.native());
+    HANDLE handle = ::CreateFileW(systemPath.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return OpenFailure(path, mode);
+        return OpenFailure(systemPath, mode);
     }
     FHandle = handle;
     // Pipes and character devices (CON, NUL, COM1) are not client files.

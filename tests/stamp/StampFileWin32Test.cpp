@@ -1,5 +1,5 @@
 // The cases that only Windows has: the read-only attribute, share modes of other handles,
-// UTF-16 file names, device names and files past 4 GiB.
+// UTF-16 file names, paths past MAX_PATH, device names and files past 4 GiB.
 
 #include "StampFileFixture.h"
 
@@ -153,6 +153,24 @@ TEST_F(StampFileWin32Test, FileNamesOutsideTheAnsiCodePage) {
               (std::vector<unsigned char>{0x39, 0x30, 0x00, 0x00}));
     // The same name squeezed into the ANSI code page names another file, or none.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+// Wine has no length limit of its own, so this shows that the long form reaches the file, not
+// that the limit is passed; the table of forms is in LongPathWin32Test.cpp.
+TEST_F(StampFileWin32Test, PathsPastMaxPathAreReadAndWritten) {
+    const fs::path folder = Dir.Path() / std::wstring(100, L'a') / std::wstring(100, L'b') /
+                            std::wstring(100, L'c');
+    fs::create_directories(folder);
+    const fs::path file = folder / "game.exe";
+    ASSERT_GT(file.native().size(), size_t{MAX_PATH});
+    MakeStampedFile(file, {1000, -2000});
+    const std::vector<unsigned char> before = ReadAllBytes(file);
+
+    TVersionStamp stamp;
+    EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
+    EXPECT_EQ(stamp, (TVersionStamp{1000, -2000}));
+    EXPECT_EQ(WriteStamp(file, {12345, -24690}).Result, saOk);
+    EXPECT_EQ(FirstDifferingByte(WithStampBytes(before, {12345, -24690}), ReadAllBytes(file)), "");
 }
 
 TEST_F(StampFileWin32Test, DevicesAreNotClientFiles) {
