@@ -20,6 +20,10 @@ WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core
                 procps)
 
+# What scripts/screenshot-window needs on top of the build: a desktop of its own, keys, the clipboard
+# and ImageMagick's import to take the picture.
+SCREENSHOT_PACKAGES=(xvfb xauth openbox xdotool xclip dbus at-spi2-core imagemagick)
+
 talmoor_missing_packages() {
     local package
     for package in "$@"; do
