@@ -21,8 +21,15 @@ bool IsBlockedByModalWindow(const QWidget* control) {
 
 } // namespace
 
+// An open popup (the path suggestions, a selector's list) holds the keyboard and keeps a box
+// that comes up from being activated, so the box sets it aside.
 TModalScope::TModalScope() {
     ++OpenModals;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (popup == QApplication::activePopupWidget())
+            break;
+    }
 }
 
 TModalScope::~TModalScope() {

@@ -5,8 +5,9 @@
 
 class QWidget;
 
-// Marks a box or dialog of ours as up for as long as it lives. ShowMessageBox and
-// RunOpenFileDialog hold one while they run, also when a test answers them.
+// Marks a box or dialog of ours as up for as long as it lives, and closes any open popup as it
+// comes. ShowMessageBox and RunOpenFileDialog hold one while they run, also when a test answers
+// them.
 class TModalScope {
 public:
     TModalScope();

@@ -1,36 +1,68 @@
 #include "PathCompleter.h"
 
+#include "BackgroundWork.h"
+#include "FolderEntries.h"
+#include "InputGuard.h"
+
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QDir>
-#include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+
+#include <memory>
 
 namespace {
 
-// Keeps a trailing separator, which asks for a folder's contents.
-QString Absolute(const QString& path) {
+bool IsSeparator(QChar character) {
+#ifdef Q_OS_WIN
+    return character == u'/' || character == u'\\';
+#else
+    return character == u'/';
+#endif
+}
+
+// The text up to and with its last separator, as typed; empty for a name in the current folder.
+QString TypedFolderOf(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && !IsSeparator(text[end - 1]))
+        --end;
+    return text.left(end);
+}
+
+// The folder that a typed folder names; a relative one lies in the current folder.
+QString FolderNamedBy(const QString& typedFolder) {
+    if (typedFolder.isEmpty())
+        return QDir::currentPath();
+    const QString path = QDir::fromNativeSeparators(typedFolder);
     return QDir::isRelativePath(path) ? QDir::currentPath() + u'/' + path : path;
 }
 
-// The folder a text points into, with "/" separators and a trailing one.
-QString FolderOf(const QString& text) {
-    const QString path = QDir::fromNativeSeparators(Absolute(text));
-    return path.left(path.lastIndexOf(u'/') + 1);
+bool IsKeyEvent(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
-TPathCompleter::TPathCompleter(QLineEdit* edit) : QCompleter(edit), FEdit(edit) {
-    auto* files = new QFileSystemModel(this);
-    files->setRootPath(QString());
-    setModel(files);
+TPathCompleter::TPathCompleter(QLineEdit* edit)
+    : QCompleter(edit), FEdit(edit), FEntries(new TFolderEntries(this)) {
+    setModel(FEntries);
+    // The names come sorted, so a text is looked up by halving rather than row by row.
+    setModelSorting(FileNameCase() == Qt::CaseSensitive ? QCompleter::CaseSensitivelySortedModel
+                                                        : QCompleter::CaseInsensitivelySortedModel);
+    setCaseSensitivity(FileNameCase());
     setCompletionMode(QCompleter::PopupCompletion);
-#ifdef Q_OS_WIN
-    setCaseSensitivity(Qt::CaseInsensitive);
-#endif
     setWidget(edit);
-    connect(files, &QFileSystemModel::directoryLoaded, this, &TPathCompleter::FolderLoaded);
+    // Rows of one height are laid out without measuring each, whatever their number.
+    if (auto* list = qobject_cast<QListView*>(popup()))
+        list->setUniformItemSizes(true);
 }
 
 void TPathCompleter::Suggest(const QString& text) {
@@ -39,45 +71,67 @@ void TPathCompleter::Suggest(const QString& text) {
         popup()->hide();
         return;
     }
-    // The model reads a folder only when asked for it.
-    auto* files = static_cast<QFileSystemModel*>(model());
-    const QModelIndex folder = files->index(FolderOf(text));
-    if (files->canFetchMore(folder))
-        files->fetchMore(folder);
-    setCompletionPrefix(text);
-    complete();
+    const QString typedFolder = TypedFolderOf(text);
+    if (typedFolder != FEntries->TypedFolder()) {
+        // The last folder's names would complete to the wrong folder.
+        FEntries->SetEntries(typedFolder, {});
+        ListFolder(typedFolder);
+    }
+    ShowMatches();
+    // An entry made since the folder was listed shows once it is listed again.
+    if (completionCount() == 0)
+        ListFolder(typedFolder);
 }
 
-QStringList TPathCompleter::splitPath(const QString& path) const {
-    return QCompleter::splitPath(Absolute(path));
+void TPathCompleter::ListFolder(const QString& typedFolder) {
+    if (FListing && FListingFolder == typedFolder)
+        return;
+    // A listing of another folder still under way is left to end unheard.
+    delete FListing;
+    auto names = std::make_shared<QStringList>();
+    FListing = new TBackgroundWork([names, folder = FolderNamedBy(typedFolder),
+                                    list = FolderLister()] { *names = list(folder); },
+                                   this);
+    FListingFolder = typedFolder;
+    connect(FListing, &TBackgroundWork::Ended, this, [this, typedFolder, names] {
+        FListing->deleteLater();
+        FListing = nullptr;
+        FolderListed(typedFolder, *names);
+    });
 }
 
-QString TPathCompleter::pathFromIndex(const QModelIndex& index) const {
-    const QString path = QCompleter::pathFromIndex(index);
-    if (!QDir::isRelativePath(completionPrefix()))
-        return path;
-    return QDir::toNativeSeparators(QDir::current().relativeFilePath(path));
+void TPathCompleter::FolderListed(const QString& typedFolder, const QStringList& names) {
+    if (TypedFolderOf(FSuggestedFor) != typedFolder)
+        return;
+    FEntries->SetEntries(typedFolder, names);
+    if (FEdit->hasFocus() && FEdit->text() == FSuggestedFor)
+        ShowMatches();
 }
 
-// While a box is open over the field's window, the list would take the keys meant for the box
-// (its Return would pick a path). The list comes up from Suggest, and also from QCompleter itself
-// when a folder it found empty has been read, so it is kept down where it shows.
+// The list shows the entries that begin with the text, or goes when there are none.
+void TPathCompleter::ShowMatches() {
+    setCompletionPrefix(FSuggestedFor);
+    if (MayShow())
+        complete();
+}
+
+// While a box or dialog of ours is up, or a file operation waits, the list stays down: it would
+// take the keys meant for the box (its Return would pick a path) and keep the box from being
+// activated.
+bool TPathCompleter::MayShow() const {
+    return !IsInputBlocked(FEdit);
+}
+
+// The list comes up from ShowMatches, and also from QCompleter itself, so it is kept down
+// where it shows behind a box. While a box is up the list takes no keys either: on a real desktop
+// it may hold the keyboard for a moment after the box came.
 bool TPathCompleter::eventFilter(QObject* watched, QEvent* event) {
     // The type is asked first: popup() makes the list on first use, which comes back here.
-    if (event->type() == QEvent::Show && watched == popup() && BehindModalWindow())
+    if (event->type() == QEvent::Show && watched == popup() && !MayShow())
         QMetaObject::invokeMethod(popup(), &QWidget::hide, Qt::QueuedConnection);
+    if (IsKeyEvent(event) && watched == popup() && !MayShow()) {
+        popup()->hide();
+        return true;
+    }
     return QCompleter::eventFilter(watched, event);
-}
-
-bool TPathCompleter::BehindModalWindow() const {
-    const QWidget* modal = QApplication::activeModalWidget();
-    return modal != nullptr && modal != FEdit->window();
-}
-
-// A folder is read in the background: what was typed before it had been read found nothing,
-// so it is looked up again while the user is still at that text.
-void TPathCompleter::FolderLoaded() {
-    if (FEdit->hasFocus() && !FSuggestedFor.isEmpty() && FEdit->text() == FSuggestedFor &&
-        !popup()->isVisible())
-        Suggest(FSuggestedFor);
 }

@@ -1,11 +1,18 @@
 #pragma once
-// Suggestions of file-system paths for a line edit: while the user types, a list of the paths
-// that begin with the text. It only suggests; the text changes when a path is picked
-// (QCompleter::activated), which is the owner's to act on.
+// Suggestions of file-system paths for a line edit: while the user types, a list of the entries
+// of the folder the text points into that begin with what follows its last separator. It only
+// suggests; the text changes when a path is picked (QCompleter::activated), which is the owner's
+// to act on.
+// A key never waits for the file system: a folder is listed and sorted on a thread of its own
+// (FolderEntries.h), and its list comes up once the listing is there, unless the text has moved
+// on meanwhile. Within a listed folder each key only looks its text up in the sorted names.
 
 #include <QCompleter>
+#include <QPointer>
 
 class QLineEdit;
+class TBackgroundWork;
+class TFolderEntries;
 
 class TPathCompleter : public QCompleter {
     Q_OBJECT
@@ -14,22 +21,23 @@ public:
     // is passed over in the list into its text, and each would count as a change.
     explicit TPathCompleter(QLineEdit* edit);
 
-    // Offers the paths that begin with text, or none for an empty text.
+    // Offers the entries that begin with text, or none for an empty text.
     void Suggest(const QString& text);
-
-    // A relative beginning is looked up in the current folder, and a picked path is given back
-    // relative again; the file-system model itself knows only absolute paths.
-    QStringList splitPath(const QString& path) const override;
-    QString pathFromIndex(const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FolderLoaded();
-    bool BehindModalWindow() const;
+    void ListFolder(const QString& typedFolder);
+    void FolderListed(const QString& typedFolder, const QStringList& names);
+    void ShowMatches();
+    bool MayShow() const;
 
     QLineEdit* FEdit;
-    // The text suggestions were last looked up for.
+    TFolderEntries* FEntries;
+    // The text suggestions were last asked for.
     QString FSuggestedFor;
+    // The listing under way, and the folder it lists as typed.
+    QPointer<TBackgroundWork> FListing;
+    QString FListingFolder;
 };

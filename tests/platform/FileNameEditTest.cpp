@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
+#include "FolderEntries.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
 #include "ScopedAnswerer.h"
@@ -20,8 +21,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -30,8 +31,12 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -66,6 +71,57 @@ void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
     QTest::keyClicks(box, name);
     QTest::keyClick(box, Qt::Key_Return);
 }
+
+// The entries an open suggestion list offers, in its order, as it shows them.
+QStringList Offered(const QAbstractItemView* list) {
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        names << list->model()->index(row, 0).data().toString();
+    return names;
+}
+
+// Listings of one folder wait until released (or ten seconds, so that a listing made on the
+// user-interface thread fails the test instead of hanging it); every other folder is listed at
+// once. Installed as the suggestions' lister while it lives.
+class THeldListing {
+public:
+    explicit THeldListing(const QString& heldFolder) : FHeldFolder(heldFolder) {
+        SetFolderLister([this](const QString& folder) { return List(folder); });
+    }
+    ~THeldListing() {
+        Release();
+        SetFolderLister({});
+    }
+    THeldListing(const THeldListing&) = delete;
+    THeldListing& operator=(const THeldListing&) = delete;
+
+    void Release() {
+        const std::lock_guard lock(FMutex);
+        FReleased = true;
+        FChanged.notify_all();
+    }
+    bool HeldListingEnded() {
+        const std::lock_guard lock(FMutex);
+        return FHeldEnded;
+    }
+
+private:
+    QStringList List(const QString& folder) {
+        if (QDir(folder) != QDir(FHeldFolder))
+            return ListFolderEntries(folder);
+        std::unique_lock lock(FMutex);
+        FChanged.wait_for(lock, std::chrono::seconds(10), [this] { return FReleased; });
+        FHeldEnded = true;
+        lock.unlock();
+        return ListFolderEntries(folder);
+    }
+
+    QString FHeldFolder;
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    bool FReleased = false;
+    bool FHeldEnded = false;
+};
 
 } // namespace
 
@@ -111,13 +167,18 @@ private:
         dropped = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
     }
 
-    // Types text into the empty, focused field and waits until the list offers that many paths.
-    QAbstractItemView* TypeForSuggestions(const QString& text, int offered) {
+    // Types text into the empty, focused field.
+    QAbstractItemView* TypeIntoEmptyField(const QString& text) {
         ShowActive();
         Line()->setFocus();
         FEdit->SetInitialText(QString());
         QTest::keyClicks(Line(), text);
-        QAbstractItemView* popup = FEdit->Completer()->popup();
+        return FEdit->Completer()->popup();
+    }
+
+    // Types text into the empty, focused field and waits until the list offers that many paths.
+    QAbstractItemView* TypeForSuggestions(const QString& text, int offered) {
+        QAbstractItemView* popup = TypeIntoEmptyField(text);
         if (!QTest::qWaitFor(
                 [&] { return popup->isVisible() && popup->model()->rowCount() == offered; }))
             qWarning("the suggestion list did not offer %d paths", offered);
@@ -664,9 +725,7 @@ private slots:
         QAbstractItemView* popup = TypeForSuggestions(typed, 3);
         const size_t typedChanges = FChanges.size();
         QCOMPARE(typedChanges, size_t(typed.size()));
-        QStringList offered;
-        for (int row = 0; row < popup->model()->rowCount(); ++row)
-            offered << popup->model()->index(row, 0).data().toString();
+        QStringList offered = Offered(popup);
         offered.sort();
         QCOMPARE(offered, (QStringList{"game.exe", "games", "gamma.txt"}));
 
@@ -684,18 +743,16 @@ private slots:
         QCOMPARE(FChanges.size(), typedChanges + 1);
     }
 
-    // The suggestions and their file-system model are made at the first key, not at start.
+    // The suggestions are made at the first key, not at start.
     void SuggestionsAreMadeAtTheFirstKey() {
         ShowActive();
         Line()->setFocus();
         QVERIFY(FWindow->findChildren<QCompleter*>().isEmpty());
-        QVERIFY(FWindow->findChildren<QFileSystemModel*>().isEmpty());
         QTest::keyClick(Line(), Qt::Key_Down, Qt::AltModifier);
         QCOMPARE(FRequests.size(), size_t(1));
         QVERIFY(FWindow->findChildren<QCompleter*>().isEmpty());
         QTest::keyClick(Line(), Qt::Key_Slash);
         QCOMPARE(FWindow->findChildren<QCompleter*>().size(), 1);
-        QCOMPARE(FWindow->findChildren<QFileSystemModel*>().size(), 1);
     }
 
     void EscapeClosesTheSuggestionsAndKeepsTheText() {
@@ -735,6 +792,115 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!popup->isVisible());
         box.hide();
+    }
+
+    // A folder of a few thousand entries: each text is looked up among them, in name order,
+    // and no entry costs an icon.
+    void SuggestionsInAFolderOfManyEntries_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("offered");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("every entry") << "f" << 3000 << "f0000.exe"
+                                     << "f2999.exe";
+        QTest::newRow("a thousand") << "f1" << 1000 << "f1000.exe"
+                                    << "f1999.exe";
+        QTest::newRow("ten") << "f274" << 10 << "f2740.exe"
+                             << "f2749.exe";
+        QTest::newRow("one") << "f2999" << 1 << "f2999.exe"
+                             << "f2999.exe";
+    }
+    void SuggestionsInAFolderOfManyEntries() {
+        QFETCH(QString, typed);
+        QFETCH(int, offered);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        const fs::path big = FDir->Path() / "big";
+        fs::create_directory(big);
+        for (int index = 2999; index >= 0; --index)
+            MakeFile(big / QStringLiteral("f%1.exe").arg(index, 4, 10, QChar(u'0')).toStdString());
+        MakeFile(big / "g.exe");
+        QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/big/") + typed, offered);
+        QVERIFY(popup->isVisible());
+        const QStringList names = Offered(popup);
+        QCOMPARE(names.size(), offered);
+        QCOMPARE(names.first(), first);
+        QCOMPARE(names.last(), last);
+        QVERIFY(std::is_sorted(names.begin(), names.end()));
+        for (const int row : {0, offered - 1})
+            QVERIFY(!popup->model()->index(row, 0).data(Qt::DecorationRole).isValid());
+        QCOMPARE(FEdit->Text(), InTmp("%1/big/") + typed);
+    }
+
+    // The keys go on while a folder is being listed; its list comes once the listing is there,
+    // for the text typed by then.
+    void KeysGoOnWhileAFolderIsListed() {
+        MakeFile(FDir->Path() / "game.exe");
+        MakeFile(FDir->Path() / "gamma.exe");
+        MakeFile(FDir->Path() / "other.exe");
+        THeldListing listing(Tmp());
+        QAbstractItemView* popup = TypeIntoEmptyField(InTmp("%1/g"));
+        QTest::keyClicks(Line(), QStringLiteral("ame"));
+        QVERIFY(!listing.HeldListingEnded());
+        QCOMPARE(FEdit->Text(), InTmp("%1/game"));
+        QCOMPARE(FChanges.back(), InTmp("%1/game"));
+        QVERIFY(!popup->isVisible());
+        listing.Release();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(Offered(popup), QStringList{"game.exe"});
+    }
+
+    // A listing that ends after the text has gone into another folder offers nothing of its
+    // folder there.
+    void AListingOvertakenByTheTextOffersNothing() {
+        MakeFile(FDir->Path() / "game.exe");
+        MakeFile(FDir->Path() / "sub" / "gold.exe");
+        THeldListing listing(Tmp());
+        QAbstractItemView* popup = TypeIntoEmptyField(InTmp("%1/g"));
+        QTest::keyClick(Line(), Qt::Key_Backspace);
+        QTest::keyClicks(Line(), InTmp("sub/g"));
+        QTRY_COMPARE(Offered(popup), QStringList{"gold.exe"});
+        listing.Release();
+        QTRY_VERIFY(listing.HeldListingEnded());
+        QTest::qWait(20);
+        QCOMPARE(Offered(popup), QStringList{"gold.exe"});
+        QTest::keyClick(Line(), Qt::Key_Down);
+        QTest::keyClick(Line(), Qt::Key_Return);
+        QCOMPARE(FEdit->Text(), InTmp("%1/sub/gold.exe"));
+    }
+
+    // A box that comes while the list shows sets the list aside and takes the keyboard with its
+    // OK button; a key typed meanwhile, at the list or at the field, goes nowhere.
+    void ABoxRaisedWithTheListUpTakesTheKeyboard() {
+        MakeFile(FDir->Path() / "game.exe");
+        QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/gam"), 1);
+        QVERIFY(popup->isVisible());
+        connect(FEdit, &TFileNameEdit::Change, this, [this] {
+            ShowMessageBox(FWindow.get(), QStringLiteral("up"), QStringLiteral("box"));
+        });
+        bool listAside = false;
+        bool boxActive = false;
+        QWidget* focused = nullptr;
+        QWidget* ok = nullptr;
+        QString textWhileUp;
+        AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+            listAside = !popup->isVisible() && QApplication::activePopupWidget() == nullptr;
+            boxActive = QTest::qWaitForWindowActive(box);
+            ok = box->button(QMessageBox::Ok);
+            focused = QApplication::focusWidget();
+            QTest::keyClick(popup, Qt::Key_Period);
+            QTest::keyClick(Line(), Qt::Key_Period);
+            textWhileUp = FEdit->Text();
+            box->accept();
+        });
+        QTest::keyClick(Line(), Qt::Key_E);
+        QVERIFY(listAside);
+        QVERIFY(boxActive);
+        QVERIFY(ok != nullptr);
+        QCOMPARE(focused, ok);
+        QCOMPARE(textWhileUp, InTmp("%1/game"));
+        QCOMPARE(FEdit->Text(), InTmp("%1/game"));
+        QVERIFY(!popup->isVisible());
     }
 
     void SuggestionsForARelativePathStayRelative() {

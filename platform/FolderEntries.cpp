@@ -1,0 +1,79 @@
+#include "FolderEntries.h"
+
+#include <QDirIterator>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+std::mutex ListerMutex;
+
+TFolderLister& InstalledLister() {
+    static TFolderLister lister;
+    return lister;
+}
+
+} // namespace
+
+Qt::CaseSensitivity FileNameCase() {
+#ifdef Q_OS_WIN
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+QStringList ListFolderEntries(const QString& folder) {
+    QStringList names;
+    QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot);
+    while (entries.hasNext()) {
+        entries.next();
+        names.append(entries.fileName());
+    }
+    const Qt::CaseSensitivity sensitivity = FileNameCase();
+    std::sort(names.begin(), names.end(), [sensitivity](const QString& left, const QString& right) {
+        return left.compare(right, sensitivity) < 0;
+    });
+    return names;
+}
+
+void SetFolderLister(TFolderLister lister) {
+    const std::lock_guard lock(ListerMutex);
+    InstalledLister() = std::move(lister);
+}
+
+TFolderLister FolderLister() {
+    const std::lock_guard lock(ListerMutex);
+    if (InstalledLister())
+        return InstalledLister();
+    return &ListFolderEntries;
+}
+
+QString TFolderEntries::TypedFolder() const {
+    return FTypedFolder;
+}
+
+void TFolderEntries::SetEntries(const QString& typedFolder, QStringList names) {
+    beginResetModel();
+    FTypedFolder = typedFolder;
+    FNames = std::move(names);
+    endResetModel();
+}
+
+int TFolderEntries::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(FNames.size());
+}
+
+QVariant TFolderEntries::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= FNames.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return FNames[index.row()];
+    case Qt::EditRole:
+        return FTypedFolder + FNames[index.row()];
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// One folder's entries as path suggestions: the listing, made off the user-interface thread,
+// and the list model the suggestions are picked from. No entry has an icon: looking one up costs
+// a walk through the icon theme per entry, and the suggestions show none.
+
+#include <QAbstractListModel>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The case the file system tells names apart by, for matching and sorting: none on Windows.
+Qt::CaseSensitivity FileNameCase();
+
+// The names of a folder's entries but "." and "..", hidden ones left out as a file manager does,
+// sorted by FileNameCase as the suggestions' matching needs them; none for a folder that cannot
+// be read. Safe on any thread.
+QStringList ListFolderEntries(const QString& folder);
+
+// How suggestions list a folder; ListFolderEntries unless a test holds or replaces it. Called on
+// a thread of its own.
+using TFolderLister = std::function<QStringList(const QString& folder)>;
+void SetFolderLister(TFolderLister lister);
+TFolderLister FolderLister();
+
+// The entries of one folder as the text that named it shows them: each row reads as the entry's
+// name and completes to that text followed by the name, so a path typed relative, or with either
+// separator, keeps its form.
+class TFolderEntries : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // The folder as typed, up to and with its last separator; empty for the current folder.
+    QString TypedFolder() const;
+    void SetEntries(const QString& typedFolder, QStringList names);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+private:
+    QString FTypedFolder;
+    QStringList FNames;
+};
