@@ -57,12 +57,20 @@ int TAccessibleSelector::indexOfChild(const QAccessibleInterface* child) const {
     return child && child->object() == Box()->view() ? 0 : -1;
 }
 
+// Besides opening its list it takes the focus on request, as every other control does (Qt's
+// own interface offers that action for any widget that takes the focus).
 QStringList TAccessibleSelector::actionNames() const {
-    return {showMenuAction(), pressAction()};
+    return QStringList{showMenuAction(), pressAction()} << QAccessibleWidget::actionNames();
 }
 
 void TAccessibleSelector::doAction(const QString& actionName) {
-    if (IsInputBlocked(widget()) || (actionName != showMenuAction() && actionName != pressAction()))
+    if (IsInputBlocked(widget()))
+        return;
+    if (actionName == setFocusAction()) {
+        QAccessibleWidget::doAction(actionName);
+        return;
+    }
+    if (actionName != showMenuAction() && actionName != pressAction())
         return;
     if (Box()->view()->isVisible())
         Box()->hidePopup();

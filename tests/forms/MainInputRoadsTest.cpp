@@ -279,6 +279,35 @@ private slots:
         QTRY_VERIFY(!read->state().expanded);
     }
 
+    // Every selector of the kind shown takes the focus when assistive technology asks for it,
+    // and none while a box is up.
+    void SelectorsTakeTheFocusOnRequest_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("beta");
+        QTest::newRow("RelVerVendor") << "RelVerVendor" << false;
+        QTest::newRow("RelVerMajor") << "RelVerMajor" << false;
+        QTest::newRow("RelVerMinor") << "RelVerMinor" << false;
+        QTest::newRow("BetaVerMajor") << "BetaVerMajor" << true;
+        QTest::newRow("BetaVerMinor") << "BetaVerMinor" << true;
+    }
+    void SelectorsTakeTheFocusOnRequest() {
+        QFETCH(QString, control);
+        QFETCH(bool, beta);
+        ReadBothKinds();
+        if (beta)
+            QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
+        auto* box = Form().findChild<QComboBox*>(control);
+        QVERIFY(box->isVisible());
+        QWidget* focusedBefore = QApplication::focusWidget();
+        QVERIFY(focusedBefore != box);
+        const TBoxAnswerer whileUp(
+            [&](const TShownBox&) { DoAction(box, QAccessibleActionInterface::setFocusAction()); });
+        ShowMessageBox(&Form(), QStringLiteral("up"), QStringLiteral("box"));
+        QCOMPARE(QApplication::focusWidget(), focusedBefore);
+        DoAction(box, QAccessibleActionInterface::setFocusAction());
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+    }
+
     // The window's other controls as assistive technology sees them.
     void ButtonsAndFieldAsAssistiveTechnologySeesThem_data() {
         QTest::addColumn<QString>("control");
