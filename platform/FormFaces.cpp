@@ -48,6 +48,24 @@ QString SystemFamilyOf(QFont::StyleHint kind) {
         .family();
 }
 
+// The system's fixed face where it is of fixed pitch, or else the first face the system has that
+// is: the system's fixed face is whatever its "monospace" names, which need not be (Noto Sans
+// Mono, for one, has glyphs of double width).
+QString FixedPitchFamily() {
+    const QString system = SystemFamilyOf(QFont::Monospace);
+    if (QFontDatabase::isFixedPitch(system))
+        return system;
+    const QStringList families = QFontDatabase::families();
+    const auto fixed = std::find_if(families.begin(), families.end(), [](const QString& family) {
+        return QFontDatabase::isFixedPitch(family);
+    });
+    return fixed != families.end() ? *fixed : system;
+}
+
+QString StandInFamilyOf(QFont::StyleHint kind) {
+    return kind == QFont::Monospace ? FixedPitchFamily() : SystemFamilyOf(kind);
+}
+
 class TRadioGapStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -89,7 +107,7 @@ const TFaceWish VersionLabelWish{{QStringLiteral("Liberation Mono"),
 QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions) {
     const QStringList present = FamiliesPresent(wish.Families);
     if (present.isEmpty())
-        return FaceOf(SystemFamilyOf(wish.Kind), wish.Kind, wish.PixelSize);
+        return FaceOf(StandInFamilyOf(wish.Kind), wish.Kind, wish.PixelSize);
     for (const QString& family : present) {
         const QFont font = FaceOf(family, wish.Kind, wish.PixelSize);
         if (CaptionsFit(font, captions))

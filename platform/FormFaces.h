@@ -31,7 +31,8 @@ struct TCaptionRoom {
 
 // The first of the wished families that this system has in which every caption fits its room;
 // where none fits, the first present made smaller until all do; where none is present, the
-// system's own face of that kind.
+// system's own face of that kind, and for fixed pitch one that the system says is of fixed pitch
+// wherever the system has one.
 QFont FaceFitting(const TFaceWish& wish, const QList<TCaptionRoom>& captions);
 
 // The controls' face: set it on the form before the controls are made, so that none of them is

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -184,13 +185,23 @@ private slots:
         QVERIFY(button->fontMetrics().horizontalAdvance(button->text()) <= room.width());
     }
 
+    // Whatever faces this system has: where one of them is of fixed pitch, the stand-in is.
     void WithoutAnyWishedFaceTheSystemsOwnOfTheKindStandsIn() {
         const QFont face =
             FaceFitting({{QStringLiteral("No Such Face")}, QFont::Monospace, 13}, {});
         QCOMPARE(face.families().size(), 1);
         QVERIFY(QFontDatabase::hasFamily(face.family()));
-        QVERIFY(QFontInfo(face).fixedPitch());
         QCOMPARE(face.pixelSize(), 13);
+        const QStringList families = QFontDatabase::families();
+        if (std::none_of(families.begin(), families.end(), [](const QString& family) {
+                return QFontDatabase::isFixedPitch(family);
+            })) {
+            QCOMPARE(face.family(),
+                     QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
+            return;
+        }
+        QVERIFY2(QFontDatabase::isFixedPitch(face.family()), qPrintable(face.family()));
+        QVERIFY2(QFontInfo(face).fixedPitch(), qPrintable(face.family()));
     }
 };
 
