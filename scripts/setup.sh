@@ -1,54 +1,109 @@
+# shellcheck shell=bash
 # Sourced by the scripts: installs the Debian packages the build needs, skipping those present,
-# and configures a build for Windows.
+# says what a script is doing, builds a preset and configures a build for Windows.
+
+# The package lists are read by the scripts that source this file (hence SC2034 on each).
 
 # What building and running needs.
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config googletest libgtest-dev libgmock-dev libcli11-dev
-                nlohmann-json3-dev qt6-base-dev libgl-dev fonts-liberation)
-# What the tests need on top: a real X server with a window manager and the accessibility bus
-# for the end-to-end test, and the tools the tests drive.
-TEST_PACKAGES=(xvfb xauth openbox xdotool dbus at-spi2-core python3 python3-pyatspi python3-gi
-               gir1.2-atspi-2.0 strace x11-utils)
+# shellcheck disable=SC2034
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libcli11-dev nlohmann-json3-dev qt6-base-dev libgl-dev
+                fonts-liberation)
+# What the tests need on top: GoogleTest, a real X server with a window manager and the
+# accessibility bus for the end-to-end test, and the tools the tests drive.
+# shellcheck disable=SC2034
+TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth openbox xdotool dbus at-spi2-core
+               python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 strace x11-utils)
 # What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
 # (perl, xz), Python for the load-configuration entry written after each link, Wine to run the
 # programs, xclip to paste into the window, the MSI tools (wixl builds the installer, msiinfo
 # reads it) and unzip for the zip.
+# shellcheck disable=SC2034
 WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
                   python3 wine wine64 xclip wixl msitools unzip)
 # What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
 # It times the window on X as well, with a session bus and without one; dbus-x11's dbus-launch is
 # what starts a bus for a program that asks for one where there is none.
+# shellcheck disable=SC2034
 BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core
                 procps)
 
 # What scripts/screenshot-window needs on top of the build: a desktop of its own, keys, the clipboard
 # and ImageMagick's import to take the picture.
+# shellcheck disable=SC2034
 SCREENSHOT_PACKAGES=(xvfb xauth openbox xdotool xclip dbus at-spi2-core imagemagick)
 
+# talmoor_say TEXT...: one line telling the stage a script has reached, on standard error (so that
+# a program's own output, JSON lines for one, stays apart), named by the script that says it.
+talmoor_say() {
+    printf '%s: %s\n' "${TALMOOR_SAYER:-${0##*/}}" "$*" >&2
+}
+
+# talmoor_quietly COMMAND...: runs COMMAND with its output held back in a log, and shows that log
+# only when COMMAND fails.
+talmoor_quietly() {
+    local log status=0
+    log=$(mktemp "${TMPDIR:-/tmp}/talmoor-log.XXXXXX")
+    "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -ne 0 ] && cat "$log" >&2
+    rm -f "$log"
+    return "$status"
+}
+
+# talmoor_missing_packages PACKAGE...: those not installed, one a line; one dpkg-query for all.
 talmoor_missing_packages() {
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null |
+        sed -n 's/ installed$//p')
     local package
     for package in "$@"; do
-        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-            printf '%s\n' "$package"
+        grep -qxF "$package" <<<"$installed" || printf '%s\n' "$package"
     done
 }
 
 talmoor_install_packages() {
     local missing
-    missing=$(talmoor_missing_packages "$@")
-    [ -z "$missing" ] && return 0
-    echo "Installing missing packages:" $missing
+    mapfile -t missing < <(talmoor_missing_packages "$@")
+    if [ ${#missing[@]} -eq 0 ]; then
+        talmoor_say "packages: all there"
+        return 0
+    fi
+    talmoor_say "packages: installing ${missing[*]}"
     local sudo=()
     if [ "$(id -u)" -ne 0 ]; then
         if ! command -v sudo >/dev/null; then
-            echo "These Debian packages are missing:" $missing >&2
+            echo "These Debian packages are missing: ${missing[*]}" >&2
             echo "Install them as root (apt-get install ...), or run this again as root." >&2
             return 1
         fi
         sudo=(sudo)
     fi
-    "${sudo[@]}" apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends $missing
+    talmoor_quietly "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive talmoor_quietly "${sudo[@]}" apt-get install -y -qq \
+        --no-install-recommends "${missing[@]}"
+}
+
+# talmoor_build_preset PRESET FOLDER: configures the preset's FOLDER where it has never been
+# configured or the presets changed since (a change of a CMake file the build itself notices), then
+# builds it; one line for each stage, the build's own output only when it fails.
+talmoor_build_preset() {
+    local preset=$1 folder=$2 root steps
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    if [ ! -f "$folder/build.ninja" ] || [ "$root/CMakePresets.json" -nt "$folder/CMakeCache.txt" ]; then
+        talmoor_say "configuring $preset build"
+        (cd "$root" && talmoor_quietly cmake --preset "$preset")
+    fi
+    local plan
+    plan=$(cd "$root" && cmake --build --preset "$preset" -- -n 2>&1) || {
+        printf '%s\n' "$plan" >&2
+        return 1
+    }
+    steps=$(grep -c '^\[' <<<"$plan" || true)
+    if [ "$steps" -eq 0 ]; then
+        talmoor_say "building $preset build: up to date"
+        return 0
+    fi
+    talmoor_say "building $preset build: $steps steps"
+    (cd "$root" && talmoor_quietly cmake --build --preset "$preset")
 }
 
 # talmoor_configure_windows FOLDER CMAKE_ARGUMENT...: configures FOLDER for Windows, with
