@@ -48,6 +48,8 @@ const char* OutcomeName(TStampAccessResult result) {
         return "stamp-half-written";
     case saFlushFailed:
         return "flush-failed";
+    case saLengthChanged:
+        return "length-changed";
     }
     return "unknown";
 }

@@ -5,6 +5,7 @@
 #include "TerminationHold.h"
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -32,11 +33,6 @@ bool ReadField(TRawFile& file, int64_t offset, int32_t& value, std::error_code& 
     }
     value = StampFieldValue(bytes);
     return true;
-}
-
-std::error_code WriteField(TRawFile& file, int64_t offset, int32_t value) {
-    const TStampFieldBytes bytes = StampFieldBytes(value);
-    return file.WriteAt(offset, bytes.data(), bytes.size());
 }
 
 TStampOutcome Failure(TStampAccessResult result, std::error_code reason = {}) {
@@ -106,31 +102,92 @@ std::error_code ReserveFields(TRawFile& file) {
     return error;
 }
 
-// The check could not be written after the version was: the version's old bytes go back.
-TStampOutcome PutVersionBack(TRawFile& file, int32_t oldVersion, std::error_code checkReason) {
-    if (WriteField(file, VersionFieldOffset, oldVersion) || file.Flush()) {
-        return Failure(saStampHalfWritten, checkReason);
-    }
-    return Failure(saCheckWriteFailed, checkReason);
+// One field of the stamp, in the order of writing, with the value it held and the one it gets.
+struct TFieldChange {
+    int64_t Offset;
+    int32_t Old;
+    int32_t New;
+    // The outcome when writing this field fails and every byte changed so far goes back.
+    TStampAccessResult FailedAndPutBack;
+};
+
+// Writes the field's new value; gives how many of its bytes, the first ones, reached the file.
+size_t WriteNewValue(TRawFile& file, const TFieldChange& field, std::error_code& error) {
+    const TStampFieldBytes bytes = StampFieldBytes(field.New);
+    return file.WriteAt(field.Offset, bytes.data(), bytes.size(), error);
 }
 
-// The version first, then the check, then the flush; termination signals wait until the end.
+// Puts the old value's bytes back over the first `changed` bytes of the field, exactly the ones
+// a write stored: the rest may lie where a write cannot reach (past a file size limit).
+bool PutOldBytesBack(TRawFile& file, const TFieldChange& field, size_t changed) {
+    if (changed == 0) {
+        return true;
+    }
+    const TStampFieldBytes bytes = StampFieldBytes(field.Old);
+    std::error_code error;
+    file.WriteAt(field.Offset, bytes.data(), changed, error);
+    return !error;
+}
+
+// Writing fields[failed] stopped after `stored` of its bytes: those and the earlier fields go
+// back, the last written first, and to storage. Gives whether the old stamp is whole again.
+bool PutChangesBack(TRawFile& file, const TFieldChange* fields, size_t failed, size_t stored) {
+    if (failed == 0 && stored == 0) {
+        return true;
+    }
+    bool back = PutOldBytesBack(file, fields[failed], stored);
+    for (size_t index = failed; index-- > 0;) {
+        back = PutOldBytesBack(file, fields[index], StampFieldSize) && back;
+    }
+    return back && !file.Flush();
+}
+
+// The version first, then the check, then the flush. A write that fails after any of its bytes
+// reached the file has them put back, so the file holds its old stamp whole or says it does not.
+TStampOutcome WriteChanges(TRawFile& file, const TVersionStamp& previous,
+                           const TVersionStamp& next) {
+    const TFieldChange fields[] = {
+        {VersionFieldOffset, previous.Version, next.Version, saWriteFailed},
+        {CheckFieldOffset, previous.Check, next.Check, saCheckWriteFailed},
+    };
+    for (size_t index = 0; index < std::size(fields); ++index) {
+        std::error_code reason;
+        const size_t stored = WriteNewValue(file, fields[index], reason);
+        if (reason) {
+            const bool back = PutChangesBack(file, fields, index, stored);
+            return Failure(back ? fields[index].FailedAndPutBack : saStampHalfWritten, reason);
+        }
+    }
+    if (const std::error_code reason = file.Flush()) {
+        return Failure(saFlushFailed, reason);
+    }
+    return {};
+}
+
+// The writes never change the file's length, so a change means that another program cut the
+// file short (or lengthened it) meanwhile, which the lock cannot prevent: whatever the writes
+// gave, the file is not what they left. A size that cannot be taken tells nothing.
+bool LengthKept(TRawFile& file, int64_t size) {
+    if (file.UpdateSize()) {
+        return true;
+    }
+    return file.Size() == size;
+}
+
+// Termination signals wait until the stamp is whole. The size is checked once more under the
+// hold, just before the first byte changes, so that little time is left for a cut to go unseen.
 TStampOutcome WriteFields(TRawFile& file, const TVersionStamp& previous,
                           const TVersionStamp& next) {
     if (const std::error_code reason = ReserveFields(file)) {
         return Failure(saWriteFailed, reason);
     }
     const TTerminationHold hold;
-    if (const std::error_code reason = WriteField(file, VersionFieldOffset, next.Version)) {
-        return Failure(saWriteFailed, reason);
+    if (const TStampOutcome outcome = StillHoldsTheStamp(file); outcome.Result != saOk) {
+        return outcome;
     }
-    if (const std::error_code reason = WriteField(file, CheckFieldOffset, next.Check)) {
-        return PutVersionBack(file, previous.Version, reason);
-    }
-    if (const std::error_code reason = file.Flush()) {
-        return Failure(saFlushFailed, reason);
-    }
-    return {};
+    const int64_t size = file.Size();
+    const TStampOutcome outcome = WriteChanges(file, previous, next);
+    return LengthKept(file, size) ? outcome : Failure(saLengthChanged);
 }
 
 } // namespace
@@ -178,10 +235,7 @@ TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersion
         replacement.Refused = true;
         return replacement;
     }
-    replacement.Outcome = StillHoldsTheStamp(file);
-    if (replacement.Outcome.Result == saOk) {
-        replacement.Outcome = WriteFields(file, previous, next);
-    }
+    replacement.Outcome = WriteFields(file, previous, next);
     // Closing can report a failed write-back that the flush did not (on network file systems).
     if (const std::error_code reason = file.Close(); reason && replacement.Outcome.Result == saOk) {
         replacement.Outcome = Failure(saFlushFailed, reason);

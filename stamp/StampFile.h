@@ -27,18 +27,21 @@ enum TStampAccessResult {
     saOpenFailed,
     saVersionNotFound,
     saCheckNotFound,
-    // Nothing of the new stamp reached the file: the room for the fields could not be made, or
-    // the version field (written first) could not be written.
+    // Nothing of the new stamp is in the file: the room for the fields could not be made, or the
+    // version field (written first) could not be written and whatever of it was stored went back.
     saWriteFailed,
-    // The version was written, the check was not, and the version's old bytes were put back:
-    // the file holds its old stamp.
+    // The version was written, the check was not, and the bytes changed in both fields went
+    // back: the file holds its old stamp.
     saCheckWriteFailed,
-    // As above, but putting the old version back failed too: the file holds the new version
-    // and the old check.
+    // A field could not be written, and putting back the bytes changed failed too: the file
+    // holds parts of the old stamp and of the new.
     saStampHalfWritten,
     // Both fields were written, but forcing them to storage (or closing) failed: what the
     // storage holds is not known.
     saFlushFailed,
+    // The file's length changed while the stamp was written: another program cut the file short
+    // (or lengthened it), which the writer lock cannot prevent. The file may be damaged.
+    saLengthChanged,
 };
 
 // What an operation gives: the result, and the operating system's reason where there is one.
@@ -53,8 +56,8 @@ TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp)
 // descriptor, holding an advisory lock from the read to the flush. Nothing is written after a
 // failed read or a refusal. A second writer waits a few seconds for the lock, then fails to
 // open the file (TStampError::FileLocked). Room for both fields is made before either is
-// written, termination signals wait until the stamp is whole, and a failed check write puts the
-// old version back.
+// written, termination signals wait until the stamp is whole, a failed write puts back every
+// byte it changed, and the file's length is checked again after the writes.
 using TReplaceFilter = std::function<bool(const TVersionStamp& previous)>;
 struct TStampReplacement {
     TStampOutcome Outcome;                 // the read's failure, or the write's outcome

@@ -21,12 +21,16 @@ TStampMessage StampMessageFor(TStampOccasion occasion) {
                 "unchanged.",
                 "Failed"};
     case soStampHalfWritten:
-        return {"Could not write Checksum to file, nor put the old Version back. The stamp is now "
-                "half-written and the file inconsistent.",
+        return {"Could not write the new stamp, nor put the old one back. The file may now hold "
+                "parts of both, and its stamp be inconsistent.",
                 "Failed"};
     case soFlushFailed:
         return {"The new stamp was written but could not be saved to disk. The file may be "
                 "inconsistent.",
+                "Failed"};
+    case soLengthChanged:
+        return {"Another program changed the file's length while the stamp was written. The file "
+                "may be damaged and its stamp lost.",
                 "Failed"};
     }
     // Only a number outside the enumeration gets here: it has no text.
@@ -51,6 +55,8 @@ std::optional<TStampOccasion> FailureOccasionOf(const TStampOutcome& outcome) {
         return soStampHalfWritten;
     case saFlushFailed:
         return soFlushFailed;
+    case saLengthChanged:
+        return soLengthChanged;
     }
     // Only a number outside the enumeration gets here: it names no failure.
     return std::nullopt;

@@ -17,6 +17,7 @@ enum TStampOccasion {
     soCheckWriteFailed,
     soStampHalfWritten,
     soFlushFailed,
+    soLengthChanged,
 };
 
 struct TStampMessage {

@@ -33,12 +33,20 @@ public:
     std::error_code Reserve(int64_t offset, int64_t count);
     // Reads up to count bytes at offset; gives how many arrived.
     size_t ReadAt(int64_t offset, void* buffer, size_t count, std::error_code& error);
-    std::error_code WriteAt(int64_t offset, const void* buffer, size_t count);
+    // Writes count bytes at offset; gives how many reached the file, all of them unless error
+    // is set. A write that stops short has changed the bytes it gives and no others. Tests make
+    // writes stop short through the seam in WriteFaults.h.
+    size_t WriteAt(int64_t offset, const void* buffer, size_t count, std::error_code& error);
     // Forces what was written down to storage.
     std::error_code Flush();
     std::error_code Close();
 
 private:
+    // The write as the system makes it, call after call until every byte is stored or one fails.
+    size_t WriteAll(int64_t offset, const char* buffer, size_t count, std::error_code& error);
+    // One call of the system's write: how many bytes it took, none with error set when it failed.
+    size_t WriteOnce(int64_t offset, const char* buffer, size_t count, std::error_code& error);
+
 #ifdef _WIN32
     void* FHandle = nullptr;
     bool FLocked = false;

@@ -128,24 +128,18 @@ size_t TRawFile::ReadAt(int64_t offset, void* buffer, size_t count, std::error_c
     return done;
 }
 
-std::error_code TRawFile::WriteAt(int64_t offset, const void* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t put =
-            ::pwrite(FDescriptor, static_cast<const char*>(buffer) + done, count - done,
-                     static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (put < 0 && errno == EINTR) {
-            continue;
+size_t TRawFile::WriteOnce(int64_t offset, const char* buffer, size_t count,
+                           std::error_code& error) {
+    for (;;) {
+        const ssize_t put = ::pwrite(FDescriptor, buffer, count, static_cast<off_t>(offset));
+        if (put >= 0) {
+            return static_cast<size_t>(put);
         }
-        if (put < 0) {
-            return LastError();
+        if (errno != EINTR) {
+            error = LastError();
+            return 0;
         }
-        if (put == 0) {
-            return std::make_error_code(std::errc::io_error);
-        }
-        done += static_cast<size_t>(put);
     }
-    return {};
 }
 
 std::error_code TRawFile::Flush() {

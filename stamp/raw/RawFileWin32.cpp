@@ -142,21 +142,15 @@ size_t TRawFile::ReadAt(int64_t offset, void* buffer, size_t count, std::error_c
     return done;
 }
 
-std::error_code TRawFile::WriteAt(int64_t offset, const void* buffer, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        OVERLAPPED position = AtOffset(offset + static_cast<int64_t>(done));
-        DWORD put = 0;
-        if (!::WriteFile(FHandle, static_cast<const char*>(buffer) + done, Chunk(count - done),
-                         &put, &position)) {
-            return LastError();
-        }
-        if (put == 0) {
-            return std::make_error_code(std::errc::io_error);
-        }
-        done += put;
+size_t TRawFile::WriteOnce(int64_t offset, const char* buffer, size_t count,
+                           std::error_code& error) {
+    OVERLAPPED position = AtOffset(offset);
+    DWORD put = 0;
+    if (!::WriteFile(FHandle, buffer, Chunk(count), &put, &position)) {
+        error = LastError();
+        return 0;
     }
-    return {};
+    return put;
 }
 
 std::error_code TRawFile::Flush() {

@@ -227,7 +227,8 @@ TEST_F(SetTest, PathsThatNameNoClientFileAreLeftAlone) {
     const std::string fifo = (Dir / "fifo").string();
     const std::string missing = (Dir / "missing.exe").string();
     const std::string quoted = "\"" + Client().string() + "\"";
-    const TChildRun run = RunTool({"set", "1.00.0", folder, fifo, "/dev/null", missing, "", quoted});
+    const TChildRun run =
+        RunTool({"set", "1.00.0", folder, fifo, "/dev/null", missing, "", quoted});
     EXPECT_FALSE(run.TimedOut);
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_EQ(run.Out, "");
@@ -248,7 +249,8 @@ TEST_F(SetTest, SeveralFilesEachGetTheirLineAndAFailureWins) {
     MakePatternFile(shorter, FileEndingWithVersion - 1);
     const TBytes shortBefore = ReadAllBytes(shorter);
     const fs::path last = Client("last.exe");
-    const TChildRun run = RunTool({"set", "3.07b", first.string(), shorter.string(), last.string()});
+    const TChildRun run =
+        RunTool({"set", "3.07b", first.string(), shorter.string(), last.string()});
     EXPECT_EQ(run.ExitStatus, 3);
     const std::string wrote = "; wrote Ver: 3.07b (beta), version 307, check -614\n";
     EXPECT_EQ(run.Out, first.string() + ": " + OldSummary + wrote + last.string() + ": " +
@@ -437,23 +439,27 @@ TEST_F(SetTest, ClosedOutputPipeStillWritesEveryFile) {
     EXPECT_EQ(written, 300);
 }
 
-// Below the version field's offset the file size limit makes the write fail with EFBIG. A shell's
+// Below the version field's offset the file size limit makes the write fail with EFBIG; inside
+// the field the system first stores the bytes below the limit, which go back. A shell's
 // `ulimit -f` leaves the signal that comes with it at its default, which would kill the tool
-// without a word; the tool reports the failed write either way.
+// without a word; the tool reports the failed write either way, and the file keeps its stamp.
 TEST_F(SetTest, FailingWriteIsReportedAsAFailure) {
-    for (const bool callerIgnoresSignal : {true, false}) {
-        SCOPED_TRACE(callerIgnoresSignal ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
-        const fs::path file = Client();
-        const TBytes before = ReadAllBytes(file);
-        const TChildRun run = RunTool({"set", "12.34.5", file.string()}, [callerIgnoresSignal] {
-            return LowerFileSizeLimit(1024 * 1024,
-                                      callerIgnoresSignal ? fzSignalIgnored : fzSignalDefault);
-        });
-        EXPECT_EQ(run.ExitStatus, 3);
-        EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
-                               ": Could not write Version to file. (File too large)\n");
-        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
+    for (const int64_t limit : {int64_t{1024 * 1024}, VersionFieldOffset + 2}) {
+        for (const bool callerIgnoresSignal : {true, false}) {
+            SCOPED_TRACE(std::to_string(limit) +
+                         (callerIgnoresSignal ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default"));
+            const fs::path file = Client();
+            const TBytes before = ReadAllBytes(file);
+            const TChildRun run = RunTool({"set", "12.34.5", file.string()}, [&] {
+                return LowerFileSizeLimit(limit,
+                                          callerIgnoresSignal ? fzSignalIgnored : fzSignalDefault);
+            });
+            EXPECT_EQ(run.ExitStatus, 3);
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err, "talmoor-stamp: " + file.string() +
+                                   ": Could not write Version to file. (File too large)\n");
+            EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
+        }
     }
 }
 

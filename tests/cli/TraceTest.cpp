@@ -70,7 +70,7 @@ protected:
 
     // faults: strace's own options, such as "-e" "inject=pwrite64:error=EIO:when=2".
     TChildRun Traced(const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& faults = {}) {
+                     const std::vector<std::string>& faults = {}) {
         std::vector<std::string> all{"-y", "-o", Log.string()};
         all.insert(all.end(), faults.begin(), faults.end());
         all.push_back(ToolProgram().string());
@@ -136,8 +136,8 @@ TEST_F(TraceTest, FailedWritesAreToldAsTheyEnded) {
          "unchanged.",
          "check-write-failed", 1000, -2000},
         {"pwrite64:error=EIO:when=2+",
-         "Could not write Checksum to file, nor put the old Version back. The stamp is now "
-         "half-written and the file inconsistent.",
+         "Could not write the new stamp, nor put the old one back. The file may now hold parts "
+         "of both, and its stamp be inconsistent.",
          "stamp-half-written", 12345, -2000},
         {"fsync:error=EIO",
          "The new stamp was written but could not be saved to disk. The file may be "

@@ -108,12 +108,16 @@ TEST(StampMessages, TextsAndCaptionsOfEveryOccasion) {
          "unchanged.",
          "Failed"},
         {soStampHalfWritten,
-         "Could not write Checksum to file, nor put the old Version back. The stamp is now "
-         "half-written and the file inconsistent.",
+         "Could not write the new stamp, nor put the old one back. The file may now hold parts "
+         "of both, and its stamp be inconsistent.",
          "Failed"},
         {soFlushFailed,
          "The new stamp was written but could not be saved to disk. The file may be "
          "inconsistent.",
+         "Failed"},
+        {soLengthChanged,
+         "Another program changed the file's length while the stamp was written. The file may be "
+         "damaged and its stamp lost.",
          "Failed"},
     };
     for (const auto& [occasion, text, caption] : cases) {
@@ -131,6 +135,7 @@ TEST(StampMessages, EachFailureMapsToTheOccasionOfTheSameName) {
         {saCheckWriteFailed, soCheckWriteFailed},
         {saStampHalfWritten, soStampHalfWritten},
         {saFlushFailed, soFlushFailed},
+        {saLengthChanged, soLengthChanged},
     };
     for (const auto& [result, occasion] : cases) {
         EXPECT_EQ(FailureOccasionOf(TStampOutcome{result, {}}), occasion) << result;

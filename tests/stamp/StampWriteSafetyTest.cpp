@@ -91,8 +91,8 @@ struct TFaultCase {
 
 const std::string CheckNotWritten =
     "Could not write Checksum to file. The old Version was put back, so the file is unchanged.";
-const std::string HalfWritten = "Could not write Checksum to file, nor put the old Version back. "
-                                "The stamp is now half-written and the file inconsistent.";
+const std::string HalfWritten = "Could not write the new stamp, nor put the old one back. The "
+                                "file may now hold parts of both, and its stamp be inconsistent.";
 
 TEST_F(StampWriteSafetyTest, InjectedFaultsLeaveTheStampWholeOrSaySoPlainly) {
     const TFaultCase cases[] = {
@@ -208,8 +208,7 @@ TEST_F(StampWriteSafetyTest, SecondWriterWaitsForTheFirst) {
     while (ReadBytesAt(Client, VersionFieldOffset, 4) != newVersion &&
            first.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
     }
-    const TChildRun second =
-        RunChildProgram(STAMP_WRITE_PROBE, {Client.string(), "307", "-614"});
+    const TChildRun second = RunChildProgram(STAMP_WRITE_PROBE, {Client.string(), "307", "-614"});
     const TChildRun firstRun = first.get();
     EXPECT_EQ(firstRun.ExitStatus, 0) << firstRun.Err;
     EXPECT_EQ(firstRun.Out, WriteDone);
