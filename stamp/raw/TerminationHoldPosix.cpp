@@ -19,12 +19,20 @@ namespace {
 constexpr int HeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr size_t HeldCount = std::size(HeldSignals);
 
-// Lock-free atomics, so the handler may use them. A handler that began on another thread just
-// before the hold ended may note its signal after the hold looked: it then sends the signal again
-// itself, and the old disposition, restored by then, takes it.
-std::atomic<bool> Arrived[HeldCount] = {};
-std::atomic<bool> Holding{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
+// Where each signal stands with the hold. A handler on another thread may run late, after the
+// hold that set it ended or even while the next one starts; it and the hold meet in one atomic
+// step on this state. Either the handler notes its signal while the hold takes notes, and the
+// hold raises it once as it ends; or the hold has stopped taking notes, after putting the old
+// dispositions back, and the handler sends the signal again itself, to the old disposition. So
+// each signal takes effect once, never twice and never not at all.
+enum THeldState : unsigned char {
+    hsClosed, // no hold takes notes
+    hsOpen,   // a hold takes notes, none so far
+    hsNoted,  // a hold took note of the signal (more of it while held count as one, as pending
+              // signals do)
+};
+std::atomic<unsigned char> States[HeldCount] = {};
+static_assert(std::atomic<unsigned char>::is_always_lock_free, "the handler may use only these");
 
 struct THoldState {
     sigset_t OldMask;
@@ -34,18 +42,16 @@ struct THoldState {
 
 std::mutex HoldMutex;
 THoldState State;
+THoldMomentHook MomentHook = nullptr;
+
+void Reach(THoldMoment moment) {
+    if (MomentHook != nullptr) {
+        MomentHook(moment);
+    }
+}
 
 extern "C" void NoteArrival(int signal) {
-    for (size_t index = 0; index < HeldCount; ++index) {
-        if (HeldSignals[index] == signal) {
-            Arrived[index] = true;
-        }
-    }
-    if (!Holding) {
-        const int savedErrno = errno;
-        kill(getpid(), signal);
-        errno = savedErrno;
-    }
+    NoteHeldSignal(signal);
 }
 
 sigset_t HeldSet() {
@@ -73,15 +79,39 @@ void StandIn(size_t index, const sigset_t& held) {
 
 } // namespace
 
+void SetHoldMomentHook(THoldMomentHook hook) {
+    MomentHook = hook;
+}
+
+void NoteHeldSignal(int signal) {
+    for (size_t index = 0; index < HeldCount; ++index) {
+        if (HeldSignals[index] != signal) {
+            continue;
+        }
+        unsigned char state = hsOpen;
+        if (States[index].compare_exchange_strong(state, hsNoted) || state == hsNoted) {
+            return;
+        }
+        const int savedErrno = errno;
+        kill(getpid(), signal);
+        errno = savedErrno;
+    }
+}
+
+// Notes are taken before the stand-in is set, and taken no more only after the old disposition
+// is back: a handler that finds no hold taking notes never sends its signal to a stand-in.
 TTerminationHold::TTerminationHold() {
     HoldMutex.lock();
     const sigset_t held = HeldSet();
     pthread_sigmask(SIG_BLOCK, &held, &State.OldMask);
-    Holding = true;
+    for (auto& state : States) {
+        state = hsOpen;
+    }
+    Reach(hmOpened);
     for (size_t index = 0; index < HeldCount; ++index) {
-        Arrived[index] = false;
         StandIn(index, held);
     }
+    Reach(hmStoodIn);
 }
 
 TTerminationHold::~TTerminationHold() {
@@ -90,12 +120,13 @@ TTerminationHold::~TTerminationHold() {
             sigaction(HeldSignals[index], &State.OldActions[index], nullptr);
         }
     }
-    Holding = false;
+    Reach(hmHandlersBack);
     for (size_t index = 0; index < HeldCount; ++index) {
-        if (Arrived[index].exchange(false)) {
+        if (States[index].exchange(hsClosed) == hsNoted) {
             raise(HeldSignals[index]);
         }
     }
+    Reach(hmClosed);
     pthread_sigmask(SIG_SETMASK, &State.OldMask, nullptr);
     HoldMutex.unlock();
 }

@@ -157,4 +157,55 @@ TEST_F(TerminationHoldTest, HoldsFollowingEachOtherEachHold) {
     EXPECT_EQ(status, 0);
 }
 
+// A handler that another thread began for SIGINT runs its step late: at a moment of the end of
+// the hold that set it, or of the start of the next hold, or between the two. Whatever the
+// moment, the process's own handler runs once.
+struct TLateHandlerCase {
+    const char* Name;
+    int Hold;           // the hold (1 or 2) at whose moment the step runs; 0: between them
+    THoldMoment Moment; // with Hold 1 or 2
+};
+
+THoldMoment LateMoment = hmOpened;
+int LateHold = 0;
+int HoldsStarted = 0;
+
+void RunLateStep(THoldMoment moment) {
+    if (moment == hmOpened) {
+        ++HoldsStarted;
+    }
+    if (HoldsStarted == LateHold && moment == LateMoment) {
+        NoteHeldSignal(SIGINT);
+    }
+}
+
+TEST_F(TerminationHoldTest, LateHandlerStepTakesEffectOnce) {
+    const TLateHandlerCase cases[] = {
+        {"first hold, stand-in set", 1, hmStoodIn},
+        {"first hold ending, own handler back", 1, hmHandlersBack},
+        {"first hold ending, no more notes", 1, hmClosed},
+        {"between the holds", 0, hmOpened},
+        {"second hold starting, not yet standing in", 2, hmOpened},
+        {"second hold starting, stand-in set", 2, hmStoodIn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int status = StatusOfChildRunning([&] {
+            HandledCount = 0;
+            signal(SIGINT, CountSignal);
+            LateHold = c.Hold;
+            LateMoment = c.Moment;
+            SetHoldMomentHook(RunLateStep);
+            { const TTerminationHold first; }
+            if (c.Hold == 0) {
+                NoteHeldSignal(SIGINT);
+            }
+            { const TTerminationHold second; }
+            SetHoldMomentHook(nullptr);
+            return HandledCount;
+        });
+        EXPECT_EQ(status, 1) << "times the process's own handler ran";
+    }
+}
+
 } // namespace
