@@ -1,17 +1,22 @@
 #pragma once
-// Turns the arguments into a request, or answers --help, --version and usage errors itself.
+// Turns the arguments into a request, or into the answer to --help, --version or a usage error.
+// One pass from left to right, nothing reordered: the first argument that cannot be taken is the
+// one a usage error names.
 
 #include "StampRequest.h"
 
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 struct TParsedCommandLine {
     std::optional<TStampRequest> Request;
-    // Without a request: esOk after --help or --version, esUsage after a usage error.
+    // Without a request: the help or version for standard output (esOk), or the usage error for
+    // standard error (esUsage), in whole lines.
+    std::string Answer;
     TExitStatus ExitStatus = esOk;
 };
 
-// The arguments follow the program name; on Windows they are UTF-8.
-TParsedCommandLine ParseCommandLine(std::vector<std::string> arguments);
+// The arguments follow the program name (UTF-8 on Windows) and outlive the request, whose FILEs
+// are views of them.
+TParsedCommandLine ParseCommandLine(std::span<const char* const> arguments);

@@ -95,3 +95,10 @@ std::string LineSafeName(std::string_view name) {
     }
     return quoted + SingleQuoted(name.substr(runStart));
 }
+
+std::string QuotedArgument(std::string_view argument) {
+    if (argument.empty()) {
+        return "''";
+    }
+    return HoldsControl(argument) ? LineSafeName(argument) : SingleQuoted(argument);
+}

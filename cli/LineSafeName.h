@@ -10,3 +10,8 @@
 // quotes, each control character as $'\n', $'\t' or $'\ooo' (octal), a single quote as \'.
 // "a<newline>b" becomes 'a'$'\n''b'.
 std::string LineSafeName(std::string_view name);
+
+// An argument as a message echoes it: always quoted, so that where it begins and ends shows even
+// when it is empty or holds spaces. Without control characters in single quotes ('a b', a single
+// quote within as \'); with them as LineSafeName quotes it.
+std::string QuotedArgument(std::string_view argument);

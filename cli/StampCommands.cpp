@@ -2,11 +2,22 @@
 
 #include "CommandLine.h"
 #include "StampReport.h"
+#include "ToolOutput.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace {
+
+// A path exactly as given: nothing is trimmed, unquoted or expanded. Made for one file at a time,
+// so that a batch holds its names only in the argument list.
+std::filesystem::path PathOfArgument(std::string_view argument) {
+#ifdef _WIN32
+    // The arguments were converted to UTF-8; a narrow string would be read in the ANSI code page.
+    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+#else
+    return argument;
+#endif
+}
 
 // Show reads the stamp once; nothing else touches the file.
 TFileReport Show(const std::filesystem::path& path, const TStampRequest& request) {
@@ -79,18 +90,19 @@ TExitStatus ExitStatusOf(const TFileReport& report) {
 void Tell(const TFileReport& report, bool json) {
     const bool notDone = Failed(report) || report.LeftAlone;
     if (notDone) {
-        std::cerr << FailureText(report) << '\n' << std::flush;
+        WriteToErrors(FailureText(report) + '\n');
     }
     if (json) {
-        std::cout << ReportJson(report) << '\n';
+        WriteToOutput(ReportJson(report) + '\n');
     } else if (!notDone) {
-        std::cout << ReportText(report) << '\n';
+        WriteToOutput(ReportText(report) + '\n');
     }
 }
 
 TExitStatus Run(const TStampRequest& request) {
     TExitStatus status = esOk;
-    for (const std::filesystem::path& path : request.Files) {
+    for (const std::string_view file : request.Files) {
+        const std::filesystem::path path = PathOfArgument(file);
         const TFileReport report =
             request.Command == cmShow ? Show(path, request) : Set(path, request);
         Tell(report, request.Json);
@@ -101,18 +113,27 @@ TExitStatus Run(const TStampRequest& request) {
 
 // A report, help or version that never reached its reader must not pass for success.
 TExitStatus StandardOutputStatus() {
-    std::cout.flush();
-    if (std::cout) {
+    if (OutputWritten()) {
         return esOk;
     }
-    std::cerr << ProgramName << ": could not write to standard output\n";
+    WriteToErrors(std::string(ProgramName) + ": could not write to standard output\n");
     return esFailed;
+}
+
+// Help and version go to standard output, usage errors to standard error.
+TExitStatus Answer(const TParsedCommandLine& parsed) {
+    if (parsed.ExitStatus == esOk) {
+        WriteToOutput(parsed.Answer);
+    } else {
+        WriteToErrors(parsed.Answer);
+    }
+    return parsed.ExitStatus;
 }
 
 } // namespace
 
-int RunStampTool(std::vector<std::string> arguments) {
-    const TParsedCommandLine parsed = ParseCommandLine(std::move(arguments));
-    const TExitStatus status = parsed.Request ? Run(*parsed.Request) : parsed.ExitStatus;
+int RunStampTool(std::span<const char* const> arguments) {
+    const TParsedCommandLine parsed = ParseCommandLine(arguments);
+    const TExitStatus status = parsed.Request ? Run(*parsed.Request) : Answer(parsed);
     return std::max(status, StandardOutputStatus());
 }

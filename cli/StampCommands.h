@@ -1,8 +1,7 @@
 #pragma once
 // Runs talmoor-stamp: understands the arguments, works on each file in turn and reports it.
 
-#include <string>
-#include <vector>
+#include <span>
 
 // The arguments follow the program name (UTF-8 on Windows); gives the exit status.
-int RunStampTool(std::vector<std::string> arguments);
+int RunStampTool(std::span<const char* const> arguments);

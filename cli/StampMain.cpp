@@ -10,10 +10,14 @@
 
 #include <shellapi.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // The arguments as the system holds them, in UTF-16, rather than squeezed into the ANSI code
-// page, so that every file name arrives intact.
+// page, so that every file name arrives intact. The UTF-16 copy goes at once: the UTF-8 one is
+// the only one the run keeps.
 std::vector<std::string> Utf8Arguments() {
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -25,12 +29,22 @@ std::vector<std::string> Utf8Arguments() {
     return arguments;
 }
 
+std::vector<const char*> PointersTo(const std::vector<std::string>& arguments) {
+    std::vector<const char*> pointers;
+    pointers.reserve(arguments.size());
+    for (const std::string& argument : arguments) {
+        pointers.push_back(argument.c_str());
+    }
+    return pointers;
+}
+
 } // namespace
 
 int main() {
     RestrictDllSearchToSystem32();
     SetConsoleOutputCP(CP_UTF8);
-    return RunStampTool(Utf8Arguments());
+    const std::vector<std::string> arguments = Utf8Arguments();
+    return RunStampTool(PointersTo(arguments));
 }
 
 #else
@@ -45,7 +59,9 @@ int main(int argc, char** argv) {
     // files; ignored, writing fails with EPIPE, every file is still worked through and the broken
     // output is reported with exit status 3.
     std::signal(SIGPIPE, SIG_IGN);
-    return RunStampTool({argv + 1, argv + argc});
+    // The arguments as the system handed them over, never copied.
+    const auto count = static_cast<size_t>(argc > 0 ? argc - 1 : 0);
+    return RunStampTool({count > 0 ? argv + 1 : argv, count});
 }
 
 #endif

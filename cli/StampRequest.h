@@ -2,8 +2,8 @@
 // What one run of talmoor-stamp was asked to do, once its arguments are understood.
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 constexpr const char* ProgramName = "talmoor-stamp";
@@ -25,5 +25,7 @@ struct TStampRequest {
     bool Force = false;              // set only: overwrite a stamp that does not add up
     int32_t Version = 0;             // set only
     std::optional<int32_t> Expected; // show only: the version every file must hold
-    std::vector<std::filesystem::path> Files;
+    // Each FILE as given, a view of the argument list, which outlives the run: a batch of many
+    // files holds their names once.
+    std::vector<std::string_view> Files;
 };

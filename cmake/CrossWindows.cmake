@@ -13,9 +13,9 @@ if(TALMOOR_WINE)
 endif()
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
 
-# CLI11 and nlohmann-json are header-only, so Debian's copies serve Windows too. Their own
-# package files would put all of /usr/include on the include path, where glibc's headers would
-# shadow MinGW's; a folder holding just the two libraries stands in for it.
+# nlohmann-json is header-only, so Debian's copy serves Windows too. Its own package files would
+# put all of /usr/include on the include path, where glibc's headers would shadow MinGW's; a
+# folder holding just the library stands in for it.
 function(talmoor_host_header_package package target header_dir)
     set(stage ${CMAKE_BINARY_DIR}/host-headers)
     file(MAKE_DIRECTORY ${stage}/include ${stage}/${package})
@@ -27,7 +27,6 @@ function(talmoor_host_header_package package target header_dir)
          "endif()\n")
     set(${package}_DIR ${stage}/${package} CACHE PATH "Header-only ${package} for Windows builds" FORCE)
 endfunction()
-talmoor_host_header_package(CLI11 CLI11::CLI11 CLI)
 talmoor_host_header_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
 
 set(TALMOOR_QT_MINGW "" CACHE PATH "A static Qt for MinGW (from scripts/build-qt-mingw)")

@@ -6,7 +6,7 @@
 
 # What building and running needs.
 # shellcheck disable=SC2034
-BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libcli11-dev nlohmann-json3-dev qt6-base-dev libgl-dev
+BUILD_PACKAGES=(g++ cmake ninja-build pkg-config nlohmann-json3-dev qt6-base-dev libgl-dev
                 fonts-liberation)
 # What the tests need on top: GoogleTest, a real X server with a window manager and the
 # accessibility bus for the end-to-end test, and the tools the tests drive.

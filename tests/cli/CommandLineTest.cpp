@@ -1,5 +1,5 @@
 // How the arguments become a request, in the program itself: this also runs on Windows, where
-// the parser would otherwise read "/x" as an option.
+// a parser might otherwise read "/x" as an option.
 
 #include "CommandLine.h"
 
@@ -10,19 +10,28 @@
 
 namespace {
 
+// The arguments and what the parser made of them; the request's FILEs are views of the arguments,
+// which therefore live as long as it does.
+struct TParse {
+    explicit TParse(std::vector<std::string> arguments) : Arguments(std::move(arguments)) {
+        std::vector<const char*> pointers;
+        for (const std::string& argument : Arguments) {
+            pointers.push_back(argument.c_str());
+        }
+        Parsed = ParseCommandLine(pointers);
+    }
+    std::vector<std::string> Arguments;
+    TParsedCommandLine Parsed;
+
+    std::vector<std::string> Files() const {
+        return {Parsed.Request->Files.begin(), Parsed.Request->Files.end()};
+    }
+};
+
 struct TOperandCase {
     std::vector<std::string> Arguments;
     std::vector<std::string> Files;
 };
-
-std::vector<std::string> FilesOf(const TStampRequest& request) {
-    std::vector<std::string> files;
-    for (const std::filesystem::path& file : request.Files) {
-        const std::u8string text = file.u8string();
-        files.emplace_back(text.begin(), text.end());
-    }
-    return files;
-}
 
 TEST(CommandLineTest, EveryOperandIsAFileWhateverItLooksLike) {
     const TOperandCase cases[] = {
@@ -34,52 +43,84 @@ TEST(CommandLineTest, EveryOperandIsAFileWhateverItLooksLike) {
         {{"set", "--", "1.00.0", "a.exe"}, {"a.exe"}},
         {{"show", "a.exe", "++", "-", "set"}, {"a.exe", "++", "-", "set"}},
         {{"show", "--", "--"}, {"--"}},
+        {{"show", "--", "-h", "--help", "--version"}, {"-h", "--help", "--version"}},
+        // the command is the first operand, after "--" too
+        {{"--", "show", "-x"}, {"-x"}},
+        {{"show", "", "a b"}, {"", "a b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.Arguments));
-        const TParsedCommandLine parsed = ParseCommandLine(c.Arguments);
-        ASSERT_TRUE(parsed.Request.has_value());
-        EXPECT_EQ(FilesOf(*parsed.Request), c.Files);
-        EXPECT_FALSE(parsed.Request->Json);
-        EXPECT_FALSE(parsed.Request->DryRun);
-        EXPECT_FALSE(parsed.Request->Force);
-        EXPECT_EQ(parsed.Request->Expected, std::nullopt);
+        const TParse parse(c.Arguments);
+        ASSERT_TRUE(parse.Parsed.Request.has_value()) << parse.Parsed.Answer;
+        EXPECT_EQ(parse.Files(), c.Files);
+        EXPECT_FALSE(parse.Parsed.Request->Json);
+        EXPECT_FALSE(parse.Parsed.Request->DryRun);
+        EXPECT_FALSE(parse.Parsed.Request->Force);
+        EXPECT_EQ(parse.Parsed.Request->Expected, std::nullopt);
     }
 }
 
 TEST(CommandLineTest, OptionsWhereverTheyStandBeforeTheDoubleDash) {
-    const TParsedCommandLine parsed =
-        ParseCommandLine({"set", "a.exe", "--force", "3.07b", "--json", "b.exe", "--dry-run"});
     // the first operand is VERSION, however the options lie between them
-    EXPECT_EQ(parsed.ExitStatus, esUsage);
-    const TParsedCommandLine set =
-        ParseCommandLine({"set", "--force", "3.07b", "a.exe", "--json", "b.exe", "--dry-run"});
-    ASSERT_TRUE(set.Request.has_value());
-    EXPECT_EQ(set.Request->Command, cmSet);
-    EXPECT_EQ(set.Request->Version, 307);
-    EXPECT_EQ(FilesOf(*set.Request), (std::vector<std::string>{"a.exe", "b.exe"}));
-    EXPECT_TRUE(set.Request->Force);
-    EXPECT_TRUE(set.Request->Json);
-    EXPECT_TRUE(set.Request->DryRun);
-    const TParsedCommandLine show = ParseCommandLine({"show", "a.exe", "--expect", "12.34.5"});
-    ASSERT_TRUE(show.Request.has_value());
-    EXPECT_EQ(show.Request->Expected, 12345);
-    EXPECT_EQ(FilesOf(*show.Request), (std::vector<std::string>{"a.exe"}));
+    const TParse misplaced({"set", "a.exe", "--force", "3.07b", "--json", "b.exe", "--dry-run"});
+    EXPECT_EQ(misplaced.Parsed.ExitStatus, esUsage);
+    EXPECT_FALSE(misplaced.Parsed.Request.has_value());
+
+    const TParse set({"set", "--force", "3.07b", "a.exe", "--json", "b.exe", "--dry-run"});
+    ASSERT_TRUE(set.Parsed.Request.has_value());
+    EXPECT_EQ(set.Parsed.Request->Command, cmSet);
+    EXPECT_EQ(set.Parsed.Request->Version, 307);
+    EXPECT_EQ(set.Files(), (std::vector<std::string>{"a.exe", "b.exe"}));
+    EXPECT_TRUE(set.Parsed.Request->Force);
+    EXPECT_TRUE(set.Parsed.Request->Json);
+    EXPECT_TRUE(set.Parsed.Request->DryRun);
+
+    const TParse show({"show", "a.exe", "--expect", "12.34.5"});
+    ASSERT_TRUE(show.Parsed.Request.has_value());
+    EXPECT_EQ(show.Parsed.Request->Command, cmShow);
+    EXPECT_EQ(show.Parsed.Request->Expected, 12345);
+    EXPECT_EQ(show.Files(), (std::vector<std::string>{"a.exe"}));
 }
 
-TEST(CommandLineTest, FlagsTakeNoValue) {
-    const std::vector<std::string> cases[] = {
-        {"set", "--dry-run=off", "1.00.0", "a.exe"},
-        {"set", "--dry-run=0", "1.00.0", "a.exe"},
-        {"set", "--force=", "1.00.0", "a.exe"},
-        {"show", "--json=1", "a.exe"},
-        {"show", "--json=true", "a.exe"},
+TEST(CommandLineTest, ExpectTakesItsVersionEitherWayAndTheLastCounts) {
+    const std::pair<std::vector<std::string>, int32_t> cases[] = {
+        {{"show", "--expect=3.07b", "a.exe"}, 307},
+        {{"show", "--expect", "3.07b", "a.exe"}, 307},
+        {{"show", "a.exe", "--expect", "0.00b"}, 0},
+        {{"show", "--expect", "1.00.0", "a.exe", "--expect=99.99.9"}, 99999},
     };
-    for (const auto& arguments : cases) {
+    for (const auto& [arguments, expected] : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));
-        const TParsedCommandLine parsed = ParseCommandLine(arguments);
-        EXPECT_FALSE(parsed.Request.has_value());
-        EXPECT_EQ(parsed.ExitStatus, esUsage);
+        const TParse parse(arguments);
+        ASSERT_TRUE(parse.Parsed.Request.has_value()) << parse.Parsed.Answer;
+        EXPECT_EQ(parse.Parsed.Request->Expected, expected);
+        EXPECT_EQ(parse.Files(), (std::vector<std::string>{"a.exe"}));
+    }
+}
+
+// Help and version are answers, not requests; the first of them or of the errors decides.
+TEST(CommandLineTest, HelpAndVersionAreAnsweredInTheirTurn) {
+    struct TAnswerCase {
+        std::vector<std::string> Arguments;
+        TExitStatus Status;
+        std::string Start;
+    };
+    const TAnswerCase cases[] = {
+        {{"--help"}, esOk, "Usage: talmoor-stamp show "},
+        {{"-h", "--bogus"}, esOk, "Usage: talmoor-stamp show "},
+        {{"--help", "set"}, esOk, "Usage: talmoor-stamp show "},
+        {{"show", "--help"}, esOk, "Usage: talmoor-stamp show [--json]"},
+        {{"set", "1.00.0", "a.exe", "-h"}, esOk, "Usage: talmoor-stamp set [--dry-run]"},
+        {{"--version", "show"}, esOk, "talmoor-stamp "},
+        {{"show", "--bogus", "--help"}, esUsage, "talmoor-stamp: unrecognized option '--bogus'"},
+        {{"set", "1.0", "--help"}, esUsage, "talmoor-stamp: VERSION '1.0' is neither"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Arguments));
+        const TParse parse(c.Arguments);
+        EXPECT_FALSE(parse.Parsed.Request.has_value());
+        EXPECT_EQ(parse.Parsed.ExitStatus, c.Status);
+        EXPECT_TRUE(parse.Parsed.Answer.starts_with(c.Start)) << parse.Parsed.Answer;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <regex>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,81 +22,98 @@ protected:
     TTempDir Dir;
 };
 
-// Usage errors are told before any file is opened, so not one byte of a file may change.
-TEST_F(UsageTest, UsageErrorsExitTwoAndTouchNoFile) {
+const std::string TryHelp = "Try 'talmoor-stamp --help' for more information.\n";
+const std::string NotAnOption = " is not an option (a file whose name starts with '-' goes after "
+                                "'--')";
+const std::string Commands = " (the commands are show and set)";
+const std::string Neither =
+    " is neither a release V.MM.m (1.00.0 to 99.99.9) nor a beta M.MMb (0.00b to 9.99b)";
+
+struct TUsageCase {
+    std::vector<std::string> Arguments; // "FILE" stands for a client that must stay untouched
+    std::string Message;                // the first line of standard error, after "talmoor-stamp: "
+};
+
+// Usage errors are told before any file is opened, so not one byte of a file may change. Each
+// names the first argument that could not be taken, quoted as file lines quote names.
+TEST_F(UsageTest, UsageErrorsNameWhatWasWrong) {
     const fs::path client = Dir / "game.exe";
     MakeStampedFile(client, {1000, -2000});
     const TBytes before = ReadAllBytes(client);
     const std::string file = client.string();
-    const std::vector<std::string> cases[] = {
-        {},
-        {file},
-        {"show"},
-        {"set"},
-        {"set", "12.34.5"},
-        {"frobnicate", file},
-        {"show", "--bogus", file},
-        {"show", "--force", file},
-        {"set", "--expect", "12.34.5", "12.34.5", file},
+    const TUsageCase cases[] = {
+        {{}, "missing command" + Commands},
+        {{"FILE"}, "unknown command '" + file + "'" + Commands},
+        {{"bogus", "FILE"}, "unknown command 'bogus'" + Commands},
+        {{"Show", "FILE"}, "unknown command 'Show'" + Commands},
+        {{"show"}, "'show' needs a FILE"},
+        {{"set"}, "'set' needs a VERSION and a FILE"},
+        {{"set", "12.34.5"}, "'set' needs a FILE"},
+        {{"show", "--bogus", "FILE"}, "unrecognized option '--bogus'"},
+        {{"show", "FILE", "--bogus=1", "--force"}, "unrecognized option '--bogus=1'"},
+        {{"show", "--jso", "FILE"}, "unrecognized option '--jso'"},
+        {{"show", "--help-me", "FILE"}, "unrecognized option '--help-me'"},
+        {{"show", "--bogus", "--help"}, "unrecognized option '--bogus'"},
+        {{"show", "--force", "FILE", "-x"}, "'show' takes no '--force'"},
+        {{"show", "FILE", "-x", "--force"}, "'-x'" + NotAnOption},
+        {{"show", "FILE", "-1", "b.exe"}, "'-1'" + NotAnOption},
+        {{"show", "-0.5", "FILE"}, "'-0.5'" + NotAnOption},
+        {{"show", "-1e5", "FILE"}, "'-1e5'" + NotAnOption},
+        {{"show", "-1.00.0", "FILE"}, "'-1.00.0'" + NotAnOption},
+        {{"show", "-3.07b", "FILE"}, "'-3.07b'" + NotAnOption},
+        {{"show", "-9x", "FILE"}, "'-9x'" + NotAnOption},
+        {{"show", "-0.00b"}, "'-0.00b'" + NotAnOption},
+        {{"show", "-hx"}, "'-hx'" + NotAnOption},
+        {{"-hx", "show", "FILE"}, "'-hx'" + NotAnOption},
+        {{"set", "1.00.0", "FILE", "-5"}, "'-5'" + NotAnOption},
+        {{"set", "-1.00.0", "FILE"}, "'-1.00.0'" + NotAnOption},
+        {{"show", "--expect=", "FILE"}, "option '--expect' needs a VERSION"},
+        {{"show", "FILE", "--expect"}, "option '--expect' needs a VERSION"},
+        {{"show", "--expect", "--", "FILE"}, "option '--expect' needs a VERSION"},
+        {{"show", "--expect", "--json", "FILE"}, "option '--expect' needs a VERSION"},
+        {{"show", "--expect", "", "FILE"}, "option '--expect' needs a VERSION"},
+        {{"show", "--expect", "1.0.0", "FILE"}, "VERSION '1.0.0'" + Neither},
+        {{"show", "--expect=01.00.0", "FILE"}, "VERSION '01.00.0'" + Neither},
+        {{"show", "--json", "--dry-run", "--force"}, "'show' takes no '--dry-run'"},
+        {{"show", "--version"}, "'show' takes no '--version'"},
+        {{"show", "FILE", "--version"}, "'show' takes no '--version'"},
+        {{"set", "--expect", "12.34.5", "12.34.5", "FILE"}, "'set' takes no '--expect'"},
+        {{"--json", "show", "FILE"}, "option '--json' goes after a command" + Commands},
+        {{"--expect=1.00.0", "show", "FILE"}, "option '--expect' goes after a command" + Commands},
         // flags take no value, whatever it says
-        {"set", "--dry-run=off", "12.34.5", file},
-        {"set", "--dry-run=0", "12.34.5", file},
-        {"set", "--dry-run=", "12.34.5", file},
-        {"set", "--dry-run=true", "12.34.5", file},
-        {"set", "--force=1", "12.34.5", file},
-        {"set", "--json=1", "12.34.5", file},
-        {"show", "--json=1", file},
-        {"show", "--help=1", file},
-        {"--version=1"},
-        // --expect wants a VERSION of the same forms
-        {"show", "--expect", file},
-        {"show", "--expect", "1.0.0", file},
-        {"show", "--expect=", file},
-        {"show", "--expect", "--", file},
-        {"--json", "show", file},
-        {"set", "1.0.0", file},
-        {"set", "3.07B", file},
-        {"set", "0.00.0", file},
-        {"set", "", file},
-        {"set", " 1.00.0", file},
-        {"set", "--dry-run", "100.00.0", file, file},
-        // a valid version after the files is a file, and the first file is no version
-        {"set", file, "12.34.5"},
+        {{"set", "--dry-run=off", "12.34.5", "FILE"}, "option '--dry-run' takes no value"},
+        {{"set", "--dry-run=0", "12.34.5", "FILE"}, "option '--dry-run' takes no value"},
+        {{"set", "--dry-run=", "12.34.5", "FILE"}, "option '--dry-run' takes no value"},
+        {{"set", "--force=1", "12.34.5", "FILE"}, "option '--force' takes no value"},
+        {{"set", "--json=1", "12.34.5", "FILE"}, "option '--json' takes no value"},
+        {{"show", "--json=true", "FILE"}, "option '--json' takes no value"},
+        {{"show", "--help=1", "FILE"}, "option '--help' takes no value"},
+        {{"--version=1"}, "option '--version' takes no value"},
+        // VERSION in set's forms only; the first operand after set is the VERSION
+        {{"set", "1.0.0", "FILE"}, "VERSION '1.0.0'" + Neither},
+        {{"set", "3.07B", "FILE"}, "VERSION '3.07B'" + Neither},
+        {{"set", "0.00.0", "FILE"}, "VERSION '0.00.0'" + Neither},
+        {{"set", "", "FILE"}, "VERSION ''" + Neither},
+        {{"set", " 1.00.0", "FILE"}, "VERSION ' 1.00.0'" + Neither},
+        {{"set", "--dry-run", "100.00.0", "FILE", "FILE"}, "VERSION '100.00.0'" + Neither},
+        {{"set", "FILE", "12.34.5"}, "VERSION '" + file + "'" + Neither},
+        {{"set", "1.0", "--help"}, "VERSION '1.0'" + Neither},
+        // what is echoed stays on one line and sends no control character to a terminal
+        {{"set", "\n12.34.5", "FILE"}, "VERSION $'\\n''12.34.5'" + Neither},
+        {{"show", "--b\x1b[31m", "FILE"}, "unrecognized option '--b'$'\\033''[31m'"},
+        {{"bo\tgus", "FILE"}, "unknown command 'bo'$'\\t''gus'" + Commands},
+        {{"set", "it's", "FILE"}, "VERSION 'it'\\''s'" + Neither},
     };
-    for (const auto& arguments : cases) {
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.Arguments;
+        std::replace(arguments.begin(), arguments.end(), std::string("FILE"), file);
         SCOPED_TRACE(testing::PrintToString(arguments));
         const TChildRun run = RunTool(arguments);
         EXPECT_EQ(run.ExitStatus, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_TRUE(run.Err.starts_with("talmoor-stamp: ")) << run.Err;
-        EXPECT_NE(run.Err.find("--help"), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err, "talmoor-stamp: " + c.Message + "\n" + TryHelp);
         EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(client)), "");
     }
-}
-
-TEST_F(UsageTest, RefusedVersionIsNamedWithTheAcceptedForms) {
-    const fs::path client = Dir / "game.exe";
-    MakeStampedFile(client, {1000, -2000});
-    const std::vector<std::string> cases[] = {
-        {"set", "01.00.0", client.string()},
-        {"show", "--expect", "01.00.0", client.string()},
-    };
-    for (const auto& arguments : cases) {
-        SCOPED_TRACE(arguments[0]);
-        const TChildRun run = RunTool(arguments);
-        EXPECT_EQ(run.ExitStatus, 2);
-        EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err, "talmoor-stamp: VERSION \"01.00.0\" is neither a release V.MM.m (1.00.0 "
-                           "to 99.99.9) nor a beta M.MMb (0.00b to 9.99b)\n"
-                           "Run 'talmoor-stamp --help' for more information.\n");
-    }
-}
-
-TEST_F(UsageTest, FlagGivenAValueIsNamed) {
-    const TChildRun run = RunTool({"set", "--dry-run=0", "12.34.5", (Dir / "game.exe").string()});
-    EXPECT_EQ(run.ExitStatus, 2);
-    EXPECT_EQ(run.Err, "talmoor-stamp: option --dry-run takes no value\n"
-                       "Run 'talmoor-stamp --help' for more information.\n");
 }
 
 const std::string Shown = "Ver: 3.07b (beta), version 307, check -614, consistent";
@@ -172,21 +191,99 @@ TEST_F(UsageTest, OptionAfterTheFiles) {
     EXPECT_EQ(nlohmann::json::parse(run.Out)["path"], client.string());
 }
 
-TEST_F(UsageTest, HelpAndVersionGoToStandardOutput) {
+TEST_F(UsageTest, VersionGoesToStandardOutput) {
     const TChildRun version = RunTool({"--version"});
     EXPECT_EQ(version.ExitStatus, 0);
+    EXPECT_EQ(version.Err, "");
     EXPECT_EQ(version.Out, std::string("talmoor-stamp ") + TALMOOR_PROJECT_VERSION + "\n");
+}
 
-    const TChildRun help = RunTool({"--help"});
-    EXPECT_EQ(help.ExitStatus, 0);
-    EXPECT_EQ(help.Err, "");
-    for (const char* word : {"show", "set", "--version", "Exit status"}) {
-        EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+struct THelpCase {
+    std::vector<std::string> Arguments;
+    std::vector<std::string> Lines;   // each starts a line of the help, in this order
+    std::vector<std::string> Phrases; // each is said somewhere, however the lines are wrapped
+    std::vector<std::string> Absent;  // lines of options the command does not take
+};
+
+// The help in the usual layout of a command-line tool, from which a manual page is generated: a
+// "Usage:" line, option lines that start with the option, headed sections, nothing wider than 79
+// columns.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
     }
-    const TChildRun setHelp = RunTool({"set", "--help"});
-    EXPECT_EQ(setHelp.ExitStatus, 0);
-    for (const char* word : {"VERSION", "FILE", "--dry-run", "--json", "99.99.9", "0.00b"}) {
-        EXPECT_NE(setHelp.Out.find(word), std::string::npos) << word;
+    return lines;
+}
+
+// The text with each line break and the indentation after it as one space.
+std::string Unwrapped(const std::string& text) {
+    return std::regex_replace(text, std::regex("\n *"), " ");
+}
+
+// Whether each of the starts begins a line, in order.
+std::string MissingLineStart(const std::vector<std::string>& lines,
+                             const std::vector<std::string>& starts) {
+    auto line = lines.begin();
+    for (const std::string& start : starts) {
+        line = std::find_if(line, lines.end(), [&](const auto& l) { return l.starts_with(start); });
+        if (line == lines.end()) {
+            return start;
+        }
+    }
+    return "";
+}
+
+TEST_F(UsageTest, HelpTellsEveryCommandOptionFormLockAndStatus) {
+    const std::vector<std::string> statuses = {"Exit status:", "  0 ", "  1 ", "  2 ", "  3 "};
+    const std::vector<std::string> shared = {"1.00.0 to 99.99.9", "0.00b to 9.99b",
+                                             "up to 5 seconds", "cutting it short",
+                                             "highest status wins"};
+    THelpCase program{{"--help"},
+                      {"Usage: talmoor-stamp show [--json] [--expect VERSION] FILE...",
+                       "  or:  talmoor-stamp set [--dry-run] [--force] [--json] VERSION FILE...",
+                       "  or:  talmoor-stamp --help | --version", "Commands:", "  show ", "  set ",
+                       "Options:", "  --json ", "  --expect VERSION, --expect=VERSION",
+                       "  --dry-run ", "  --force ", "  -h, --help ", "  --version ", "  -- ",
+                       "VERSION:", "Writers' lock:"},
+                      {"Another writer of this tool holds the file", "matches_expected", "dry_run",
+                       "starts with '-' goes after '--'"},
+                      {}};
+    THelpCase show{{"show", "--help"},
+                   {"Usage: talmoor-stamp show [--json] [--expect VERSION] FILE...",
+                    "Options:", "  --json ", "  --expect VERSION, --expect=VERSION",
+                    "  -h, --help ", "  -- ", "VERSION:", "Writers' lock:"},
+                   {"show waits for a writer of this tool", "matches_expected"},
+                   {"  --dry-run", "  --force", "  --version", "  or:"}};
+    THelpCase set{{"set", "--help"},
+                  {"Usage: talmoor-stamp set [--dry-run] [--force] [--json] VERSION FILE...",
+                   "Options:", "  --json ", "  --dry-run ", "  --force ", "  -h, --help ", "  -- ",
+                   "VERSION:", "Writers' lock:"},
+                  {"Another writer of this tool holds the file", "dry_run"},
+                  {"  --expect", "  --version", "  or:"}};
+    for (THelpCase* c : {&program, &show, &set}) {
+        c->Lines.insert(c->Lines.end(), statuses.begin(), statuses.end());
+        c->Lines.push_back("Examples:");
+        c->Lines.push_back("  $ talmoor-stamp " + (c == &program ? "show" : c->Arguments[0]));
+        c->Phrases.insert(c->Phrases.end(), shared.begin(), shared.end());
+    }
+    for (const THelpCase* c : {&program, &show, &set}) {
+        SCOPED_TRACE(testing::PrintToString(c->Arguments));
+        const TChildRun run = RunTool(c->Arguments);
+        EXPECT_EQ(run.ExitStatus, 0);
+        EXPECT_EQ(run.Err, "");
+        const std::vector<std::string> lines = LinesOf(run.Out);
+        EXPECT_EQ(MissingLineStart(lines, c->Lines), "") << run.Out;
+        for (const std::string& phrase : c->Phrases) {
+            EXPECT_NE(Unwrapped(run.Out).find(phrase), std::string::npos) << phrase;
+        }
+        for (const std::string& absent : c->Absent) {
+            EXPECT_EQ(MissingLineStart(lines, {absent}), absent) << run.Out;
+        }
+        for (const std::string& line : lines) {
+            EXPECT_LE(line.size(), 79u) << line;
+        }
     }
 }
 

@@ -71,7 +71,9 @@ TEST_F(StampLengthChangeTest, SetOfTheCommandLineFailsTheFile) {
     PlanLengthChange(file, 0, CutLength);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const int status = RunStampTool({"set", "12.34.5", file.string()});
+    const std::string path = file.string();
+    const char* const arguments[] = {"set", "12.34.5", path.c_str()};
+    const int status = RunStampTool(arguments);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     PlanWriteFaults({});
