@@ -174,10 +174,11 @@ bool LengthKept(TRawFile& file, int64_t size) {
     return file.Size() == size;
 }
 
-// Termination signals wait until the stamp is whole. The size is checked once more under the
-// hold, just before the first byte changes, so that little time is left for a cut to go unseen.
-TStampOutcome WriteFields(TRawFile& file, const TVersionStamp& previous,
-                          const TVersionStamp& next) {
+// Termination signals wait until the stamp is whole, and what comes after it is done. The size is
+// checked once more under the hold, just before the first byte changes, so that little time is
+// left for a cut to go unseen.
+TStampOutcome WriteFields(TRawFile& file, const TVersionStamp& previous, const TVersionStamp& next,
+                          const std::function<void(TRawFile&)>& afterStamp) {
     if (const std::error_code reason = ReserveFields(file)) {
         return Failure(saWriteFailed, reason);
     }
@@ -187,7 +188,13 @@ TStampOutcome WriteFields(TRawFile& file, const TVersionStamp& previous,
     }
     const int64_t size = file.Size();
     const TStampOutcome outcome = WriteChanges(file, previous, next);
-    return LengthKept(file, size) ? outcome : Failure(saLengthChanged);
+    if (!LengthKept(file, size)) {
+        return Failure(saLengthChanged);
+    }
+    if (outcome.Result == saOk && afterStamp) {
+        afterStamp(file);
+    }
+    return outcome;
 }
 
 } // namespace
@@ -199,6 +206,11 @@ TStampFieldBytes StampFieldBytes(int32_t value) {
 }
 
 TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp) {
+    return ReadStampWith(path, stamp, {});
+}
+
+TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& stamp,
+                            const TAlongsideRead& alongside) {
     TRawFile file;
     if (const std::error_code reason = file.Open(path, TRawFile::fmRead)) {
         return Failure(saOpenFailed, reason);
@@ -206,6 +218,9 @@ TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp)
     TVersionStamp read;
     if (const TStampOutcome outcome = ReadFields(file, read); outcome.Result != saOk) {
         return outcome;
+    }
+    if (alongside) {
+        alongside(read, file);
     }
     // Closing a file that was only read cannot lose data, so its outcome is not reported.
     file.Close();
@@ -219,6 +234,17 @@ bool TStampReplacement::Attempted() const {
 
 TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersionStamp& next,
                                const TReplaceFilter& mayReplace) {
+    return ReplaceStampBy(
+        path, {[&](const TVersionStamp& previous, TRawFile&) -> std::optional<TVersionStamp> {
+                   if (mayReplace && !mayReplace(previous)) {
+                       return std::nullopt;
+                   }
+                   return next;
+               },
+               {}});
+}
+
+TStampReplacement ReplaceStampBy(const std::filesystem::path& path, const TReplaceSteps& steps) {
     TStampReplacement replacement;
     TRawFile file;
     if (const std::error_code reason = OpenLocked(path, file)) {
@@ -231,11 +257,12 @@ TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersion
         return replacement;
     }
     replacement.Previous = previous;
-    if (mayReplace && !mayReplace(previous)) {
+    const std::optional<TVersionStamp> next = steps.Next(previous, file);
+    if (!next) {
         replacement.Refused = true;
         return replacement;
     }
-    replacement.Outcome = WriteFields(file, previous, next);
+    replacement.Outcome = WriteFields(file, previous, *next, steps.AfterStamp);
     // Closing can report a failed write-back that the flush did not (on network file systems).
     if (const std::error_code reason = file.Close(); reason && replacement.Outcome.Result == saOk) {
         replacement.Outcome = Failure(saFlushFailed, reason);

@@ -52,6 +52,14 @@ struct TStampOutcome {
 
 TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp);
 
+// The open file as the core's own further readers and writers see it.
+class TRawFile;
+
+// ReadStamp that, once the stamp is read, lets `alongside` read more through the same open file.
+using TAlongsideRead = std::function<void(const TVersionStamp& stamp, TRawFile& file)>;
+TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& stamp,
+                            const TAlongsideRead& alongside);
+
 // Reads the file's stamp and, unless `mayReplace` refuses it, writes `next` through the same open
 // descriptor, holding an advisory lock from the read to the flush. Nothing is written after a
 // failed read or a refusal. A second writer waits a few seconds for the lock, then fails to
@@ -67,6 +75,15 @@ struct TStampReplacement {
 };
 TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersionStamp& next,
                                const TReplaceFilter& mayReplace);
+
+// ReplaceStamp in steps that see the open, locked file: `Next` works out the stamp to write from
+// the one read (nothing leaves the file alone, as a refusal), and `AfterStamp`, when given, runs
+// once the new stamp is whole and flushed, still under the lock, with termination signals held.
+struct TReplaceSteps {
+    std::function<std::optional<TVersionStamp>(const TVersionStamp& previous, TRawFile& file)> Next;
+    std::function<void(TRawFile& file)> AfterStamp;
+};
+TStampReplacement ReplaceStampBy(const std::filesystem::path& path, const TReplaceSteps& steps);
 
 // ReplaceStamp with no filter: whatever stamp the file holds is replaced.
 TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp& stamp);

@@ -11,6 +11,10 @@ int32_t Signed(uint32_t bits) {
     return static_cast<int32_t>(bits);
 }
 
+// The largest numbers the selectors compose: 99.99.9 and 9.99b.
+constexpr int32_t LastReleaseVersion = 99999;
+constexpr int32_t LastBetaVersion = FirstReleaseVersion - 1;
+
 struct TSelectorRule {
     int32_t Count;
     int32_t FirstValue; // the number shown by the item at index 0
@@ -123,4 +127,16 @@ TSelection SelectionOf(int32_t version) {
 
 std::string VersionText(int32_t version) {
     return SelectionText(SelectionOf(version));
+}
+
+std::optional<int32_t> NextVersion(int32_t version) {
+    // A release's last three digits are its major and minor, so adding one carries the minor into
+    // the major; when those read 999, the carry would reach the vendor.
+    const bool lastOfItsKind = StampKindOf(version) == skRelease
+                                   ? version > LastReleaseVersion || version % 1000 == 999
+                                   : version < 0 || version >= LastBetaVersion;
+    if (lastOfItsKind) {
+        return std::nullopt;
+    }
+    return version + 1;
 }

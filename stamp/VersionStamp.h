@@ -4,6 +4,7 @@
 // All arithmetic is on signed 32-bit values that wrap on overflow and divide toward zero.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,3 +66,7 @@ int32_t SelectionVersion(const TSelection& selection);
 TSelection SelectionOf(int32_t version);
 // The version as the window's label shows it: the text of its selection.
 std::string VersionText(int32_t version);
+// The version after this one, of the same kind: its minor one higher, with carry into the major
+// (12.34.9 to 12.35.0, 3.99b to 4.00b). A release keeps its vendor, so 12.99.9 has none; nor has
+// 9.99b, nor a number that the selectors cannot show.
+std::optional<int32_t> NextVersion(int32_t version);

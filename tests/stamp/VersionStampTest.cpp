@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 
 namespace {
 
@@ -219,6 +220,57 @@ TEST(SelectionTexts, ReadAsTheSelectorsShowThem) {
     // A stored number shows the selection of its kind.
     EXPECT_EQ(std::get<TReleaseParts>(SelectionOf(12345)), (TReleaseParts{11, 34, 5}));
     EXPECT_EQ(std::get<TBetaParts>(SelectionOf(999)), (TBetaParts{9, 99}));
+}
+
+TEST(NextVersion, RaisesTheMinorWithCarryIntoTheMajor) {
+    const struct {
+        int32_t Version;
+        std::optional<int32_t> Next;
+    } cases[] = {
+        {12345, 12346},       // 12.34.5 to 12.34.6
+        {12349, 12350},       // 12.34.9 to 12.35.0
+        {1000, 1001},         // 1.00.0 to 1.00.1
+        {1999, std::nullopt}, // 1.99.9: the vendor never changes
+        {12999, std::nullopt},
+        {99998, 99999},
+        {99999, std::nullopt},
+        {307, 308},          // 3.07b to 3.08b
+        {399, 400},          // 3.99b to 4.00b
+        {0, 1},              // 0.00b to 0.01b
+        {998, 999},          // 9.98b to 9.99b
+        {999, std::nullopt}, // 9.99b
+        // numbers the selectors cannot show
+        {-1, std::nullopt},
+        {100000, std::nullopt},
+        {INT32_MAX, std::nullopt},
+        {INT32_MIN, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NextVersion(c.Version), c.Next) << c.Version;
+    }
+}
+
+// Over every number the selectors compose, worked out on the selector indexes: the next one
+// keeps the kind and the vendor and has the minor one higher, carried into the major, and there
+// is none exactly where the carry would leave the major's list.
+TEST(NextVersion, FollowsTheSelectorsOfEveryComposableVersion) {
+    for (int32_t version = 0; version <= 99999; ++version) {
+        SCOPED_TRACE(version);
+        const std::optional<int32_t> next = NextVersion(version);
+        if (StampKindOf(version) == skRelease) {
+            TReleaseParts parts = SplitRelease(version);
+            parts.MajorIndex += (parts.MinorIndex + 1) / 10;
+            parts.MinorIndex = (parts.MinorIndex + 1) % 10;
+            EXPECT_EQ(next,
+                      parts.MajorIndex < 100 ? std::optional(ReleaseVersion(parts)) : std::nullopt);
+        } else {
+            TBetaParts parts = SplitBeta(version);
+            parts.MajorIndex += (parts.MinorIndex + 1) / 100;
+            parts.MinorIndex = (parts.MinorIndex + 1) % 100;
+            EXPECT_EQ(next,
+                      parts.MajorIndex < 10 ? std::optional(BetaVersion(parts)) : std::nullopt);
+        }
+    }
 }
 
 } // namespace

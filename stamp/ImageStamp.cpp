@@ -1,0 +1,153 @@
+#include "ImageStamp.h"
+
+#include "PeImage.h"
+#include "RawFile.h"
+
+namespace {
+
+// The facts of the image that a view shows, its checksum worked out only where one is set.
+std::optional<TPeFacts> FactsOfView(const TFileView& view) {
+    const std::optional<TPeLayout> layout = PeLayoutOf(view);
+    if (!layout) {
+        return std::nullopt;
+    }
+    TWordSum sum{&view, layout->CheckSumOffset};
+    std::error_code error;
+    if (layout->StoredCheckSum != 0) {
+        error = SumWords(view.File(), {&sum});
+    }
+    return PeFactsOf(*layout, ChecksumStateOf(*layout, sum, view.Size(), error));
+}
+
+// The image as found and as the new stamp leaves it, from one read through the file where a
+// checksum is set or asked for.
+class TStampingStudy {
+public:
+    TStampingStudy(TRawFile& file, const TVersionStamp& next)
+        : FFound(file), FStamped(file, LaidStamp(next)), FFoundLayout(PeLayoutOf(FFound)),
+          FStampedLayout(PeLayoutOf(FStamped)) {}
+
+    TImageStamping Result(bool updateChecksum) {
+        const bool foundSum = FFoundLayout && FFoundLayout->StoredCheckSum != 0;
+        const bool stampedSum =
+            FStampedLayout && (FStampedLayout->StoredCheckSum != 0 || updateChecksum);
+        TWordSum found{&FFound, FFoundLayout ? FFoundLayout->CheckSumOffset : 0};
+        TWordSum stamped{&FStamped, FStampedLayout ? FStampedLayout->CheckSumOffset : 0};
+        std::vector<TWordSum*> sums;
+        if (foundSum) {
+            sums.push_back(&found);
+        }
+        if (stampedSum) {
+            sums.push_back(&stamped);
+        }
+        const std::error_code error =
+            sums.empty() ? std::error_code{} : SumWords(FFound.File(), sums);
+        TImageStamping result;
+        if (FFoundLayout) {
+            result.Before = PeFactsOf(*FFoundLayout,
+                                      ChecksumStateOf(*FFoundLayout, found, FFound.Size(), error));
+        }
+        if (FStampedLayout) {
+            result.After = PeFactsOf(
+                *FStampedLayout, ChecksumStateOf(*FStampedLayout, stamped, FFound.Size(), error));
+            if (updateChecksum) {
+                result.Checksum = ChecksumToWrite(stamped, error);
+            }
+        }
+        return result;
+    }
+
+private:
+    TFileView FFound;
+    TFileView FStamped;
+    std::optional<TPeLayout> FFoundLayout;
+    std::optional<TPeLayout> FStampedLayout;
+
+    TPeChecksumWrite ChecksumToWrite(const TWordSum& stamped, std::error_code error) const {
+        TPeChecksumWrite write;
+        write.Offset = FStampedLayout->CheckSumOffset;
+        if (StampOverlaps(write.Offset, write.Offset + StampFieldSize)) {
+            write.Result = pwOverlapsStamp;
+        } else if (error) {
+            write.Result = pwUnreadable;
+            write.Reason = error;
+        } else {
+            write.Value = PeChecksumOf(stamped.Total, FFound.Size());
+        }
+        return write;
+    }
+};
+
+// A planned CheckSum, once written, is the stamped file's own.
+void MarkWritten(TImageStamping& image, TPeChecksumResult result) {
+    image.Checksum->Result = result;
+    if (result == pwWritten) {
+        image.After->Checksum = pcValid;
+    }
+}
+
+// Room first, so that a full disk fails before the field changes; then the write and the flush.
+void WriteChecksum(TRawFile& file, TImageStamping& image) {
+    if (!image.Checksum || image.Checksum->Result != pwPlanned) {
+        return;
+    }
+    TPeChecksumWrite& write = *image.Checksum;
+    const TStampFieldBytes bytes = StampFieldBytes(static_cast<int32_t>(write.Value));
+    write.Reason = file.Reserve(write.Offset, StampFieldSize);
+    if (!write.Reason) {
+        file.WriteAt(write.Offset, bytes.data(), bytes.size(), write.Reason);
+    }
+    if (write.Reason) {
+        MarkWritten(image, pwWriteFailed);
+        return;
+    }
+    write.Reason = file.Flush();
+    MarkWritten(image, write.Reason ? pwFlushFailed : pwWritten);
+}
+
+} // namespace
+
+TStampOutcome ReadStampAndImage(const std::filesystem::path& path, TVersionStamp& stamp,
+                                std::optional<TPeFacts>& image) {
+    image.reset();
+    return ReadStampWith(path, stamp, [&image](const TVersionStamp&, TRawFile& file) {
+        image = FactsOfView(TFileView(file));
+    });
+}
+
+TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,
+                                    bool updateChecksum) {
+    TImageReplacement replacement;
+    TReplaceSteps steps;
+    steps.Next = [&](const TVersionStamp& previous, TRawFile& file) {
+        replacement.Next = rule(previous);
+        if (replacement.Next) {
+            replacement.Image = TStampingStudy(file, *replacement.Next).Result(updateChecksum);
+        }
+        return replacement.Next;
+    };
+    steps.AfterStamp = [&replacement](TRawFile& file) { WriteChecksum(file, replacement.Image); };
+    replacement.Stamp = ReplaceStampBy(path, steps);
+    return replacement;
+}
+
+TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStampRule& rule,
+                                 bool updateChecksum) {
+    TImageReplacement plan;
+    TVersionStamp previous;
+    plan.Stamp.Outcome =
+        ReadStampWith(path, previous, [&](const TVersionStamp& read, TRawFile& file) {
+            plan.Next = rule(read);
+            if (plan.Next) {
+                plan.Image = TStampingStudy(file, *plan.Next).Result(updateChecksum);
+            }
+        });
+    if (plan.Stamp.Outcome.Result == saOk) {
+        plan.Stamp.Previous = previous;
+        plan.Stamp.Refused = !plan.Next;
+    }
+    if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
+        plan.Image.After->Checksum = pcValid;
+    }
+    return plan;
+}

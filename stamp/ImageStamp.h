@@ -1,0 +1,79 @@
+#pragma once
+// What a stamp does to a client executable that is a Windows PE image: an MZ header whose
+// e_lfanew points at "PE\0\0" and an optional header (PE32 or PE32+) after it, all inside the
+// file. A signed image lists a certificate table in its security data directory, and the
+// signature covers the stamp's bytes, so a stamp voids it; the optional header's CheckSum, when
+// set, is a sum over the whole file, which the stamp makes stale unless it is written anew.
+
+#include "StampFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <system_error>
+
+enum TPeChecksumState {
+    pcNone,      // the CheckSum field holds 0: no checksum is set
+    pcValid,     // it holds the file's checksum
+    pcStale,     // it holds another value
+    pcUnreadable // the file could not be read through to tell
+};
+
+struct TPeFacts {
+    bool Signed = false; // the certificate table's directory entry is not empty
+    TPeChecksumState Checksum = pcNone;
+    // A stamp field overlaps the headers (up to SizeOfHeaders or the end of the section table,
+    // whichever lies further), or the certificate table.
+    bool StampInHeaders = false;
+    bool StampInCertificateTable = false;
+
+    friend bool operator==(const TPeFacts&, const TPeFacts&) = default;
+};
+
+// Reads the stamp as ReadStamp does and, through the same open file, the PE facts: nothing for a
+// file that is not a PE image or whose headers point outside it. Only the header bytes are read,
+// each at its offset, unless the CheckSum is set: then the whole file, to tell whether it matches.
+TStampOutcome ReadStampAndImage(const std::filesystem::path& path, TVersionStamp& stamp,
+                                std::optional<TPeFacts>& image);
+
+enum TPeChecksumResult {
+    pwPlanned,       // worked out, not written (yet)
+    pwWritten,       // written and flushed
+    pwUnreadable,    // the file could not be read through to work it out
+    pwOverlapsStamp, // the CheckSum field overlaps a stamp field, so it is not written
+    pwWriteFailed,   // the stamp is whole, the CheckSum could not be written
+    pwFlushFailed,   // the stamp is whole, the CheckSum was written but not saved to disk
+};
+
+// The CheckSum that the file needs with its new stamp, and what became of writing it.
+struct TPeChecksumWrite {
+    TPeChecksumResult Result = pwPlanned;
+    std::error_code Reason;
+    int64_t Offset = 0;
+    uint32_t Value = 0;
+};
+
+// What writing a stamp does to the file as a PE image.
+struct TImageStamping {
+    std::optional<TPeFacts> Before; // as found
+    std::optional<TPeFacts> After;  // with the new stamp, and the new CheckSum once written
+    // Asked for, and the file is a PE image with the new stamp.
+    std::optional<TPeChecksumWrite> Checksum;
+};
+
+// The stamp to write, worked out from the one found; nothing leaves the file alone.
+using TStampRule = std::function<std::optional<TVersionStamp>(const TVersionStamp& previous)>;
+
+struct TImageReplacement {
+    TStampReplacement Stamp;
+    std::optional<TVersionStamp> Next; // what the rule gave
+    TImageStamping Image;
+};
+
+// ReplaceStamp with the stamp the rule gives, under the lock from the read to the flush, and
+// with `updateChecksum` the CheckSum of a PE image written anew once the stamp is whole.
+TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,
+                                    bool updateChecksum);
+// The same worked out and written nowhere: the file is only read, without the lock.
+TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStampRule& rule,
+                                 bool updateChecksum);

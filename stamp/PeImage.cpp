@@ -1,0 +1,227 @@
+#include "PeImage.h"
+
+#include "RawFile.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The MZ header: its first two bytes, and at 0x3C the offset of the PE signature (e_lfanew).
+constexpr size_t DosHeaderSize = 64;
+constexpr size_t NewHeaderPointer = 0x3C;
+// After the signature "PE\0\0", the file header, then the optional header.
+constexpr size_t SignatureSize = 4;
+constexpr size_t SectionCountField = SignatureSize + 2;
+constexpr size_t OptionalHeaderSizeField = SignatureSize + 16;
+constexpr size_t OptionalHeaderStart = SignatureSize + 20;
+// Within the optional header, the same in PE32 and PE32+.
+constexpr size_t SizeOfHeadersField = 60;
+constexpr size_t CheckSumField = 64;
+constexpr size_t SectionHeaderSize = 40;
+constexpr uint32_t SecurityDirectory = 4;
+constexpr size_t DirectoryEntrySize = 8;
+
+// What tells PE32 from PE32+: where the number of data directories and the directories lie.
+struct TOptionalHeaderKind {
+    uint16_t Magic;
+    size_t DirectoryCountField;
+    size_t DirectoriesStart; // also the size of the header's fixed part
+};
+constexpr TOptionalHeaderKind OptionalHeaderKinds[] = {{0x10B, 92, 96}, {0x20B, 108, 112}};
+
+// The bytes read from the signature on: enough for the fixed part of either optional header and
+// its security directory entry.
+constexpr size_t NtHeadersReadSize =
+    OptionalHeaderStart + 112 + (SecurityDirectory + 1) * DirectoryEntrySize;
+
+// Files are read through in blocks of this size (even, so that a block starts on a word).
+constexpr int64_t SumBlockSize = int64_t{1} << 20;
+
+uint16_t Word(const unsigned char* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+uint32_t DoubleWord(const unsigned char* bytes) {
+    return uint32_t{Word(bytes)} | uint32_t{Word(bytes + 2)} << 16;
+}
+
+const TOptionalHeaderKind* OptionalHeaderKindOf(uint16_t magic) {
+    for (const TOptionalHeaderKind& kind : OptionalHeaderKinds) {
+        if (kind.Magic == magic) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
+// The PE headers' bytes from the signature on, as far as the file holds them; empty where the
+// MZ header is missing or e_lfanew points outside the file.
+std::vector<unsigned char> NtHeaderBytes(const TFileView& view, int64_t& start) {
+    std::array<unsigned char, DosHeaderSize> dos{};
+    std::error_code error;
+    if (view.ReadAt(0, dos.data(), dos.size(), error) != dos.size() || dos[0] != 'M' ||
+        dos[1] != 'Z') {
+        return {};
+    }
+    start = DoubleWord(&dos[NewHeaderPointer]);
+    if (start >= view.Size()) {
+        return {};
+    }
+    std::vector<unsigned char> bytes(
+        static_cast<size_t>(std::min<int64_t>(NtHeadersReadSize, view.Size() - start)));
+    bytes.resize(view.ReadAt(start, bytes.data(), bytes.size(), error));
+    return bytes;
+}
+
+// The certificate table as the security directory entry gives it (a file offset and a size),
+// where the optional header holds that entry.
+void ReadCertificateEntry(const unsigned char* optional, size_t optionalSize,
+                          const TOptionalHeaderKind& kind, TPeLayout& layout) {
+    const size_t entry = kind.DirectoriesStart + SecurityDirectory * DirectoryEntrySize;
+    if (DoubleWord(optional + kind.DirectoryCountField) <= SecurityDirectory ||
+        optionalSize < entry + DirectoryEntrySize) {
+        return;
+    }
+    layout.CertificateOffset = DoubleWord(optional + entry);
+    layout.CertificateSize = DoubleWord(optional + entry + 4);
+}
+
+bool FieldOverlaps(int64_t field, int64_t start, int64_t end) {
+    return field < end && start < field + StampFieldSize;
+}
+
+} // namespace
+
+TFileView::TFileView(TRawFile& file, std::vector<TLaidBytes> laid)
+    : FFile(file), FLaid(std::move(laid)) {}
+
+int64_t TFileView::Size() const {
+    return FFile.Size();
+}
+
+size_t TFileView::ReadAt(int64_t offset, unsigned char* buffer, size_t count,
+                         std::error_code& error) const {
+    const size_t got = FFile.ReadAt(offset, buffer, count, error);
+    LayOver(offset, buffer, got);
+    return got;
+}
+
+void TFileView::LayOver(int64_t offset, unsigned char* buffer, size_t count) const {
+    const int64_t end = offset + static_cast<int64_t>(count);
+    for (const TLaidBytes& laid : FLaid) {
+        for (size_t index = 0; index < laid.Bytes.size(); ++index) {
+            const int64_t at = laid.Offset + static_cast<int64_t>(index);
+            if (at >= offset && at < end) {
+                buffer[at - offset] = laid.Bytes[index];
+            }
+        }
+    }
+}
+
+std::vector<TLaidBytes> LaidStamp(const TVersionStamp& stamp) {
+    return {{VersionFieldOffset, StampFieldBytes(stamp.Version)},
+            {CheckFieldOffset, StampFieldBytes(stamp.Check)}};
+}
+
+std::optional<TPeLayout> PeLayoutOf(const TFileView& view) {
+    int64_t start = 0;
+    const std::vector<unsigned char> bytes = NtHeaderBytes(view, start);
+    if (bytes.size() < OptionalHeaderStart + 2 || DoubleWord(bytes.data()) != 0x00004550) {
+        return std::nullopt;
+    }
+    const TOptionalHeaderKind* kind = OptionalHeaderKindOf(Word(&bytes[OptionalHeaderStart]));
+    const size_t optionalSize = Word(&bytes[OptionalHeaderSizeField]);
+    const int64_t optionalEnd =
+        start + static_cast<int64_t>(OptionalHeaderStart) + static_cast<int64_t>(optionalSize);
+    // The optional header must hold its fixed part and lie inside the file; then so does every
+    // byte read from it below.
+    if (kind == nullptr || optionalSize < kind->DirectoriesStart || optionalEnd > view.Size()) {
+        return std::nullopt;
+    }
+    const unsigned char* optional = &bytes[OptionalHeaderStart];
+    TPeLayout layout;
+    layout.CheckSumOffset = start + static_cast<int64_t>(OptionalHeaderStart + CheckSumField);
+    layout.StoredCheckSum = DoubleWord(optional + CheckSumField);
+    const int64_t sectionTableEnd =
+        optionalEnd + int64_t{Word(&bytes[SectionCountField])} * int64_t{SectionHeaderSize};
+    layout.HeadersEnd =
+        std::max<int64_t>(DoubleWord(optional + SizeOfHeadersField), sectionTableEnd);
+    ReadCertificateEntry(optional, optionalSize, *kind, layout);
+    return layout;
+}
+
+bool StampOverlaps(int64_t start, int64_t end) {
+    return FieldOverlaps(VersionFieldOffset, start, end) ||
+           FieldOverlaps(CheckFieldOffset, start, end);
+}
+
+uint32_t PeChecksumOf(uint64_t wordTotal, int64_t fileSize) {
+    // Adding with end-around carry keeps the sum's remainder by 0xFFFF and never reaches 0 once a
+    // word was not 0: it gives 0 for a total of 0 and otherwise the remainder, written 1 to
+    // 0xFFFF.
+    const uint64_t folded = wordTotal == 0 ? 0 : (wordTotal - 1) % 0xFFFF + 1;
+    return static_cast<uint32_t>(folded + static_cast<uint64_t>(fileSize));
+}
+
+namespace {
+
+// The words of a block that starts on a word, less the skipped field's bytes within it.
+uint64_t BlockTotal(int64_t offset, const unsigned char* bytes, size_t count, int64_t skip) {
+    uint64_t total = 0;
+    for (size_t index = 0; index + 1 < count; index += 2) {
+        total += Word(bytes + index);
+    }
+    if (count % 2 != 0) {
+        total += bytes[count - 1];
+    }
+    for (int64_t at = std::max(skip, offset);
+         at < std::min<int64_t>(skip + 4, offset + static_cast<int64_t>(count)); ++at) {
+        const unsigned char byte = bytes[at - offset];
+        total -= at % 2 == 0 ? byte : uint64_t{byte} << 8;
+    }
+    return total;
+}
+
+} // namespace
+
+std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums) {
+    std::vector<unsigned char> block(static_cast<size_t>(SumBlockSize));
+    std::vector<unsigned char> laid(block.size());
+    for (int64_t offset = 0; offset < file.Size(); offset += SumBlockSize) {
+        const auto count =
+            static_cast<size_t>(std::min<int64_t>(SumBlockSize, file.Size() - offset));
+        std::error_code error;
+        if (file.ReadAt(offset, block.data(), count, error) != count) {
+            // A file cut short while it is read ends the sum as a failed read would.
+            return error ? error : std::make_error_code(std::errc::io_error);
+        }
+        for (TWordSum* sum : sums) {
+            std::copy_n(block.begin(), count, laid.begin());
+            sum->View->LayOver(offset, laid.data(), count);
+            sum->Total += BlockTotal(offset, laid.data(), count, sum->SkipOffset);
+        }
+    }
+    return {};
+}
+
+TPeFacts PeFactsOf(const TPeLayout& layout, TPeChecksumState checksum) {
+    TPeFacts facts;
+    facts.Signed = layout.CertificateSize != 0;
+    facts.Checksum = checksum;
+    facts.StampInHeaders = StampOverlaps(0, layout.HeadersEnd);
+    facts.StampInCertificateTable =
+        facts.Signed &&
+        StampOverlaps(layout.CertificateOffset, layout.CertificateOffset + layout.CertificateSize);
+    return facts;
+}
+
+TPeChecksumState ChecksumStateOf(const TPeLayout& layout, const TWordSum& sum, int64_t fileSize,
+                                 std::error_code readError) {
+    if (layout.StoredCheckSum == 0) {
+        return pcNone;
+    }
+    if (readError) {
+        return pcUnreadable;
+    }
+    return PeChecksumOf(sum.Total, fileSize) == layout.StoredCheckSum ? pcValid : pcStale;
+}

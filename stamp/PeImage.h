@@ -1,0 +1,74 @@
+#pragma once
+// The parts of a PE image that the stamp concerns, and the sum behind its CheckSum: the core's
+// own, beneath ImageStamp.
+
+#include "ImageStamp.h"
+
+#include <cstdint>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+// Where the parts of a PE image lie, as far as the stamp is concerned.
+struct TPeLayout {
+    int64_t CheckSumOffset = 0;
+    uint32_t StoredCheckSum = 0;
+    int64_t HeadersEnd = 0;
+    int64_t CertificateOffset = 0;
+    int64_t CertificateSize = 0;
+};
+
+// Bytes that the new stamp puts at an offset, laid over the file's own.
+struct TLaidBytes {
+    int64_t Offset = 0;
+    TStampFieldBytes Bytes{};
+};
+
+// The file as it is, or as it will be once the laid bytes are written.
+class TFileView {
+public:
+    explicit TFileView(TRawFile& file, std::vector<TLaidBytes> laid = {});
+    int64_t Size() const;
+    // Up to count bytes at offset as the view holds them; fewer at the end of the file.
+    size_t ReadAt(int64_t offset, unsigned char* buffer, size_t count,
+                  std::error_code& error) const;
+    // Puts the laid bytes into a buffer that holds the file's own bytes from offset.
+    void LayOver(int64_t offset, unsigned char* buffer, size_t count) const;
+    TRawFile& File() const { return FFile; }
+
+private:
+    TRawFile& FFile;
+    std::vector<TLaidBytes> FLaid;
+};
+
+// The bytes that a stamp puts into the file, field by field.
+std::vector<TLaidBytes> LaidStamp(const TVersionStamp& stamp);
+
+// Nothing for a file that is not a PE image, or whose headers point outside the file. Only the
+// few header bytes are read, each at its offset.
+std::optional<TPeLayout> PeLayoutOf(const TFileView& view);
+
+// Whether a stamp field overlaps the bytes from start up to end.
+bool StampOverlaps(int64_t start, int64_t end);
+
+// The checksum of a file, as the CheckSum field holds it: the file's 16-bit little-endian words
+// (an odd last byte as a word of its own), the CheckSum field left out, added with end-around
+// carry into 16 bits, plus the file's length. `wordTotal` is the words' plain sum.
+uint32_t PeChecksumOf(uint64_t wordTotal, int64_t fileSize);
+
+// One view's words added up over the whole file, its CheckSum field left out.
+struct TWordSum {
+    const TFileView* View = nullptr;
+    int64_t SkipOffset = 0; // the CheckSum field's four bytes
+    uint64_t Total = 0;
+};
+
+// Reads the file once from start to end and adds up the words of each view; this is the one
+// place where more of the file is read than the stamp and the headers.
+std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums);
+
+// The facts of an image whose checksum state is known.
+TPeFacts PeFactsOf(const TPeLayout& layout, TPeChecksumState checksum);
+// The checksum state of an image from its word sum, or pcUnreadable after a failed read.
+TPeChecksumState ChecksumStateOf(const TPeLayout& layout, const TWordSum& sum, int64_t fileSize,
+                                 std::error_code readError);

@@ -1,0 +1,45 @@
+#pragma once
+// Client files that are small PE images, made by the tests: a client-sized file of a non-zero
+// pattern holding a stamp, with an MZ header, the PE signature, a file header, an optional header
+// (PE32 or PE32+) and a section table, each field where the format puts it. The tests' own
+// writer and checksum, apart from the core's reader, so that a fault in the core's shows.
+
+#include "StampFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+enum TPeFormat { pfPe32, pfPe32Plus };
+enum TChecksumFixture { cfZero, cfValid, cfStale };
+
+struct TPeFixture {
+    TPeFormat Format = pfPe32;
+    uint32_t HeaderOffset = 0x80;    // e_lfanew
+    uint16_t OptionalHeaderSize = 0; // 0: the format's usual size, with 16 data directories
+    uint32_t DirectoryCount = 16;
+    uint32_t CertificateOffset = 0; // the security directory entry
+    uint32_t CertificateSize = 0;
+    uint32_t SizeOfHeaders = 0x400;
+    TChecksumFixture Checksum = cfZero;
+    TVersionStamp Stamp{12345, -24690};
+    int64_t Size = 4 * 1024 * 1024;
+    bool MzHeader = true;  // false: the file's own pattern where the MZ header would be
+    bool Signature = true; // "PE\0\0"; false: "PX\0\0"
+    // A word between the headers and the first section chosen so that the words, folded, come
+    // to 0xFFFF: a sum that only a fold with end-around carry gets right.
+    bool SumOfAllOnes = false;
+};
+
+// A fixture with a certificate table at the end of the file, as signing tools append it.
+TPeFixture SignedPeFixture(TPeFormat format = pfPe32, TChecksumFixture checksum = cfValid);
+
+void MakePeFile(const std::filesystem::path& path, const TPeFixture& fixture);
+
+// Where the fixture's CheckSum field lies.
+int64_t CheckSumOffsetOf(const TPeFixture& fixture);
+
+// The PE checksum of a file's bytes, worked out word by word as the format defines it: each
+// 16-bit little-endian word added and the carry folded back in at once, the four bytes of the
+// CheckSum field left out, then the length added.
+uint32_t TestPeChecksum(const std::vector<unsigned char>& bytes, int64_t checkSumOffset);
