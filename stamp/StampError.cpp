@@ -14,7 +14,7 @@ public:
         case TStampError::ReadOnlyFile:
             return "The file is read-only";
         case TStampError::FileLocked:
-            return "Another program is writing the file";
+            return "Another writer of this tool holds the file";
         }
         return "Unknown error";
     }

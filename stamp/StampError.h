@@ -8,7 +8,8 @@ enum class TStampError {
     NotRegularFile = 1,
     // No write permission for anyone in the file's mode, which root would otherwise override.
     ReadOnlyFile,
-    // Another writer held the file's lock for longer than a writer waits.
+    // Another writer of this program held the file's lock for longer than a reader or writer
+    // waits.
     FileLocked,
 };
 

@@ -4,15 +4,18 @@
 #include "StampError.h"
 #include "TerminationHold.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <thread>
 
 namespace {
 
-// How long a writer waits for another one to finish with the same file before it gives up.
+// How long a reader or writer waits for a writer of this program to finish with the same file
+// before it gives up. A lock is mostly held for a read or a flush, so the first retries come soon.
 constexpr auto LockWaitLimit = std::chrono::seconds(5);
-constexpr auto LockRetryInterval = std::chrono::milliseconds(20);
+constexpr auto FirstLockRetry = std::chrono::milliseconds(1);
+constexpr auto LongestLockRetry = std::chrono::milliseconds(20);
 
 int32_t StampFieldValue(const TStampFieldBytes& bytes) {
     const uint32_t bits = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
@@ -52,10 +55,11 @@ TStampOutcome ReadFields(TRawFile& file, TVersionStamp& stamp) {
     return {};
 }
 
-// Waits for another writer of this program to finish with the file, but not for ever.
-std::error_code LockAgainstOtherWriters(TRawFile& file) {
+// Waits for a writer of this program to finish with the file, but not for ever: a writer for
+// any other reader or writer, a reader only for writers.
+std::error_code WaitForTheLock(TRawFile& file) {
     const auto deadline = std::chrono::steady_clock::now() + LockWaitLimit;
-    for (;;) {
+    for (auto retry = FirstLockRetry;; retry = std::min(retry * 2, LongestLockRetry)) {
         const std::error_code error = file.TryLock();
         if (error != std::errc::resource_unavailable_try_again) {
             return error;
@@ -63,7 +67,7 @@ std::error_code LockAgainstOtherWriters(TRawFile& file) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return make_error_code(TStampError::FileLocked);
         }
-        std::this_thread::sleep_for(LockRetryInterval);
+        std::this_thread::sleep_for(retry);
     }
 }
 
@@ -71,7 +75,7 @@ std::error_code LockAgainstOtherWriters(TRawFile& file) {
 std::error_code OpenLocked(const std::filesystem::path& path, TRawFile& file) {
     std::error_code error = file.Open(path, TRawFile::fmReadWrite);
     if (!error) {
-        error = LockAgainstOtherWriters(file);
+        error = WaitForTheLock(file);
     }
     if (!error) {
         error = file.UpdateSize();
@@ -212,7 +216,12 @@ TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp)
 TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& stamp,
                             const TAlongsideRead& alongside) {
     TRawFile file;
-    if (const std::error_code reason = file.Open(path, TRawFile::fmRead)) {
+    std::error_code reason = file.Open(path, TRawFile::fmRead);
+    // Under the reader's lock no writer of this program is between the two fields.
+    if (!reason) {
+        reason = WaitForTheLock(file);
+    }
+    if (reason) {
         return Failure(saOpenFailed, reason);
     }
     TVersionStamp read;

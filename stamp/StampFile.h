@@ -50,6 +50,9 @@ struct TStampOutcome {
     std::error_code Reason;
 };
 
+// Reads both fields under a reader's lock: a writer of this program that holds the file is waited
+// for (as long as a second writer would wait), so no stamp is read half-written by it. Other
+// readers and other programs are never waited for, nor kept waiting.
 TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp);
 
 // The open file as the core's own further readers and writers see it.

@@ -23,9 +23,11 @@ public:
     // The size as found at the last Open or UpdateSize.
     int64_t Size() const { return FSize; }
     std::error_code UpdateSize();
-    // Takes this program's advisory writer lock on the file (opened for writing) unless another
-    // open file holds it: then gives std::errc::resource_unavailable_try_again at once. The lock
-    // goes with Close.
+    // Takes this program's own lock on the file, on one byte far past any file's end, where no
+    // other program's lock of the file's bytes reaches: exclusive for a file opened for writing
+    // (a writer), shared for one opened for reading (a reader, who so waits for writers but not
+    // for other readers). Where another open file holds a lock that conflicts, gives
+    // std::errc::resource_unavailable_try_again at once. The lock goes with Close.
     std::error_code TryLock();
     // Makes sure storage is allocated for the bytes at offset, so a later write there cannot
     // fail for want of room; the file's length is kept. Where the system offers no such thing,
@@ -53,5 +55,6 @@ private:
 #else
     int FDescriptor = -1;
 #endif
+    TMode FMode = fmRead;
     int64_t FSize = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,17 +15,24 @@ std::error_code LastError() {
     return {errno, std::generic_category()};
 }
 
-// An open-file-description lock over the whole file: it belongs to this open file, not to the
-// process, so it neither mixes with locks the process holds elsewhere nor lingers after Close.
-// Where the system has none, flock() locks belong to the open file too.
-int TryWriterLock(int descriptor) {
+// Where this program's lock lies: one byte no file reaches, as on Windows, so that other
+// programs' locks of the file's own bytes never meet it. A lock from some byte "to the end"
+// (length 0) reaches it all the same.
+constexpr off_t LockOffset = std::numeric_limits<off_t>::max() - 1;
+
+// An open-file-description lock: it belongs to this open file, not to the process, so it neither
+// mixes with locks the process holds elsewhere nor lingers after Close. Where the system has
+// none, a flock() lock, which belongs to the open file too but covers the whole file.
+int TryOwnLock(int descriptor, bool exclusive) {
 #ifdef F_OFD_SETLK
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
+    lock.l_start = LockOffset;
+    lock.l_len = 1;
     return ::fcntl(descriptor, F_OFD_SETLK, &lock);
 #else
-    return ::flock(descriptor, LOCK_EX | LOCK_NB);
+    return ::flock(descriptor, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
 #endif
 }
 
@@ -65,6 +73,7 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
         Close();
         return error;
     }
+    FMode = mode;
     FSize = info.st_size;
     return {};
 }
@@ -79,7 +88,7 @@ std::error_code TRawFile::UpdateSize() {
 }
 
 std::error_code TRawFile::TryLock() {
-    while (TryWriterLock(FDescriptor) != 0) {
+    while (TryOwnLock(FDescriptor, FMode == fmReadWrite) != 0) {
         if (errno == EAGAIN || errno == EACCES || errno == EWOULDBLOCK) {
             return std::make_error_code(std::errc::resource_unavailable_try_again);
         }

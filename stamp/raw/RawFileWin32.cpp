@@ -20,7 +20,7 @@ OVERLAPPED AtOffset(int64_t offset) {
     return position;
 }
 
-// Where the writer lock lies: a byte no file reaches.
+// Where this program's lock lies: a byte no file reaches.
 constexpr int64_t WriterLockOffset = INT64_MAX - 1;
 
 int64_t SizeOf(const BY_HANDLE_FILE_INFORMATION& information) {
@@ -87,6 +87,7 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
         Close();
         return make_error_code(TStampError::ReadOnlyFile);
     }
+    FMode = mode;
     FSize = SizeOf(information);
     return {};
 }
@@ -103,10 +104,10 @@ std::error_code TRawFile::UpdateSize() {
 std::error_code TRawFile::TryLock() {
     // Windows locks are mandatory for the bytes they cover, so the lock covers one byte far past
     // the end of any client: other programs still read and write the whole file, and only the
-    // writers that ask for this lock wait for each other.
+    // readers and writers that ask for this lock wait for each other.
     OVERLAPPED position = AtOffset(WriterLockOffset);
-    if (!::LockFileEx(FHandle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                      &position)) {
+    const DWORD kind = FMode == fmReadWrite ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    if (!::LockFileEx(FHandle, kind | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &position)) {
         if (::GetLastError() == ERROR_LOCK_VIOLATION) {
             return std::make_error_code(std::errc::resource_unavailable_try_again);
         }

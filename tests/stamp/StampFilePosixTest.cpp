@@ -2,6 +2,8 @@
 // file size limits.
 
 #include "ChildProcess.h"
+#include "OtherProgramsLock.h"
+#include "RawFile.h"
 #include "StampFileFixture.h"
 #include "StampMessages.h"
 
@@ -194,46 +196,21 @@ TEST_F(StampFilePosixTest, ModeThatLetsNobodyWriteIsHonouredEvenByRoot) {
     }
 }
 
-// An open-file-description lock on the whole file, as another writer of this program holds it.
-class TOtherWriter {
-public:
-    explicit TOtherWriter(const fs::path& path) : FDescriptor(open(path.c_str(), O_RDWR)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        FLocked = FDescriptor >= 0 && fcntl(FDescriptor, F_OFD_SETLK, &lock) == 0;
-    }
-    ~TOtherWriter() { close(FDescriptor); }
-    TOtherWriter(const TOtherWriter&) = delete;
-    TOtherWriter& operator=(const TOtherWriter&) = delete;
-    bool Locked() const { return FLocked; }
-
-private:
-    int FDescriptor;
-    bool FLocked = false;
-};
-
-TEST_F(StampFilePosixTest, WriterWaitsForTheLockThenGivesUpWithoutWriting) {
+// While this program's reader or writer holds its lock, another program still takes a read or
+// write lock over every byte of the file at once: the lock lies where no such lock reaches.
+TEST_F(StampFilePosixTest, OwnLocksLeaveTheFilesBytesToOtherPrograms) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
-    const std::vector<unsigned char> before = ReadAllBytes(file);
-    {
-        const TOtherWriter other(file);
-        ASSERT_TRUE(other.Locked());
-        TVersionStamp stamp;
-        EXPECT_EQ(ReadStamp(file, stamp).Result, saOk) << "a reader takes no lock";
-        const TStampReplacement replacement = ReplaceStamp(file, {12345, -24690}, {});
-        EXPECT_EQ(replacement.Outcome.Result, saOpenFailed);
-        EXPECT_EQ(replacement.Outcome.Reason, make_error_code(TStampError::FileLocked));
-        EXPECT_STREQ(StampMessageFor(*FailureOccasionOf(replacement.Outcome)).Text,
-                     "Could not open game.exe file.");
-        EXPECT_EQ(replacement.Outcome.Reason.message(), "Another program is writing the file");
-        EXPECT_EQ(replacement.Previous, std::nullopt) << "nothing is read without the lock";
-        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
+    for (const TRawFile::TMode mode : {TRawFile::fmRead, TRawFile::fmReadWrite}) {
+        TRawFile own;
+        ASSERT_FALSE(own.Open(file, mode));
+        ASSERT_FALSE(own.TryLock());
+        for (const TOtherLockKind& other : EveryOtherLockKind()) {
+            SCOPED_TRACE(std::string(other.Name) +
+                         (mode == TRawFile::fmRead ? " beside a reader" : " beside a writer"));
+            EXPECT_TRUE(TOtherProgramsLock(file, other).Held());
+        }
     }
-    EXPECT_EQ(WriteStamp(file, {12345, -24690}).Result, saOk) << "the lock went with its holder";
-    EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset, 4),
-              (std::vector<unsigned char>{0x8E, 0x9F, 0xFF, 0xFF}));
 }
 
 // A file renamed over the path after the read: the write goes to the file that was read, and

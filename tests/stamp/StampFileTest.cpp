@@ -1,3 +1,4 @@
+#include "RawFile.h"
 #include "StampFileFixture.h"
 #include "StampMessages.h"
 
@@ -156,6 +157,55 @@ TEST(StampFieldBytes, LowByteFirstAsTheFileHoldsThem) {
     EXPECT_EQ(StampFieldBytes(-24690), (TStampFieldBytes{0x8E, 0x9F, 0xFF, 0xFF}));
     EXPECT_EQ(StampFieldBytes(0x0D0A1A00), (TStampFieldBytes{0x00, 0x1A, 0x0A, 0x0D}));
     EXPECT_EQ(StampFieldBytes(INT32_MIN), (TStampFieldBytes{0x00, 0x00, 0x00, 0x80}));
+}
+
+} // namespace
+
+namespace {
+
+struct THolderCase {
+    const char* Name;
+    TRawFile::TMode Holder; // the mode the holder opened the file in
+    bool ReaderWaits;
+};
+
+// This program's readers wait for its writers, its writers for both; a reader never waits for
+// another reader. Each wait ends, after its limit, with the same reason and nothing written.
+TEST_F(StampFileTest, ReadersAndWritersOfThisProgramWaitForWritersThenGiveUp) {
+    const THolderCase cases[] = {
+        {"held by a writer", TRawFile::fmReadWrite, true},
+        {"held by a reader", TRawFile::fmRead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path file = Dir / "game.exe";
+        MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
+        const std::vector<unsigned char> before = ReadAllBytes(file);
+        {
+            TRawFile holder;
+            ASSERT_FALSE(holder.Open(file, c.Holder));
+            ASSERT_FALSE(holder.TryLock());
+            TVersionStamp stamp;
+            const TStampOutcome read = ReadStamp(file, stamp);
+            const TStampReplacement write = ReplaceStamp(file, {12345, -24690}, {});
+            for (const TStampOutcome* waited : {&read, &write.Outcome}) {
+                if (waited == &read && !c.ReaderWaits) {
+                    EXPECT_EQ(read.Result, saOk);
+                    EXPECT_EQ(stamp, (TVersionStamp{1000, -2000}));
+                    continue;
+                }
+                EXPECT_EQ(waited->Result, saOpenFailed);
+                EXPECT_EQ(waited->Reason, make_error_code(TStampError::FileLocked));
+                EXPECT_EQ(waited->Reason.message(), "Another writer of this tool holds the file");
+                EXPECT_STREQ(StampMessageFor(*FailureOccasionOf(*waited)).Text,
+                             "Could not open game.exe file.");
+            }
+            EXPECT_EQ(write.Previous, std::nullopt) << "nothing is read without the lock";
+            EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
+        }
+        EXPECT_EQ(WriteStamp(file, {12345, -24690}).Result, saOk) << "the lock went with Close";
+        EXPECT_EQ(StampBytesIn(file), (TVersionStamp{12345, -24690}));
+    }
 }
 
 } // namespace

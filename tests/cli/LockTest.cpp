@@ -1,0 +1,125 @@
+// How talmoor-stamp meets locks on its files: other programs' locks of the file's bytes hold
+// nothing up, a writer of this tool holds up show and set, and show never reports a stamp that a
+// set is halfway through.
+
+#include "FileBytes.h"
+#include "OtherProgramsLock.h"
+#include "RawFile.h"
+#include "TestFiles.h"
+#include "ToolProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LockTest : public ::testing::Test {
+protected:
+    TTempDir Dir;
+    fs::path Client = Dir / "game.exe";
+};
+
+const std::string OldLine = "Ver: 1.00.0 (release), version 1000, check -2000, consistent";
+const std::string NewLine = "Ver: 12.34.5 (release), version 12345, check -24690, consistent";
+
+// A read or write lock over the file's bytes, as a file server or an editor takes it: set, its
+// dry run and show all go on as if it were not there.
+TEST_F(LockTest, OtherProgramsLocksOfTheFileHoldNothingUp) {
+    for (const TOtherLockKind& c : EveryOtherLockKind()) {
+        SCOPED_TRACE(c.Name);
+        MakeStampedFile(Client, {1000, -2000});
+        const TBytes expected = WithStampBytes(ReadAllBytes(Client), {12345, -24690});
+        const std::string file = Client.string();
+        {
+            const TOtherProgramsLock other(Client, c);
+            ASSERT_TRUE(other.Held());
+            const TChildRun dryRun = RunTool({"set", "--dry-run", "12.34.5", file});
+            EXPECT_EQ(dryRun.ExitStatus, 0) << dryRun.Err;
+            const TChildRun set = RunTool({"set", "12.34.5", file});
+            EXPECT_EQ(set.ExitStatus, 0) << set.Err;
+            EXPECT_EQ(set.Out, file + ": was " + OldLine +
+                                   "; wrote Ver: 12.34.5 (release), version 12345, check -24690\n");
+            const TChildRun show = RunTool({"show", file});
+            EXPECT_EQ(show.ExitStatus, 0) << show.Err;
+            EXPECT_EQ(show.Out, file + ": " + NewLine + "\n");
+        }
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
+    }
+}
+
+// A writer of this tool (set elsewhere, or Save in the window) that keeps the file for longer
+// than the wait: show and set both give up with the same message, set without writing.
+TEST_F(LockTest, WriterOfThisToolHoldsUpShowAndSetUntilTheyGiveUp) {
+    MakeStampedFile(Client, {1000, -2000});
+    const TBytes before = ReadAllBytes(Client);
+    const std::string file = Client.string();
+    const std::string message = "talmoor-stamp: " + file +
+                                ": Could not open game.exe file. (Another writer of this tool "
+                                "holds the file)\n";
+    TRawFile writer;
+    ASSERT_FALSE(writer.Open(Client, TRawFile::fmReadWrite));
+    ASSERT_FALSE(writer.TryLock());
+    const std::vector<std::string> commands[] = {
+        {"show", file}, {"set", "12.34.5", file}, {"set", "--dry-run", "12.34.5", file}};
+    std::vector<std::future<TChildRun>> runs;
+    for (const auto& arguments : commands) {
+        runs.push_back(std::async(std::launch::async, [&] { return RunTool(arguments); }));
+    }
+    for (size_t index = 0; index < runs.size(); ++index) {
+        SCOPED_TRACE(testing::PrintToString(commands[index]));
+        const TChildRun run = runs[index].get();
+        EXPECT_EQ(run.ExitStatus, 3);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, message);
+    }
+    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(Client)), "");
+}
+
+// What show reports of a file as its two fields stand: "old", "new", or the mix it holds between
+// the two writes of a set.
+std::string StampState(const fs::path& client) {
+    const TVersionStamp stamp = StampBytesIn(client);
+    if (stamp == TVersionStamp{1000, -2000}) {
+        return "old";
+    }
+    return stamp == TVersionStamp{12345, -24690} ? "new" : "mixed";
+}
+
+// A set slowed down right after its first field, by strace: a show started while the file holds
+// the new version beside the old check waits for the set and reports the new stamp whole, and
+// a release gate passes.
+TEST_F(LockTest, ShowBesideASlowedSetSeesTheOldStampOrTheNewNeverAMix) {
+    const fs::path strace = "/usr/bin/strace";
+    if (!fs::exists(strace)) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    MakeStampedFile(Client, {1000, -2000});
+    const std::string file = Client.string();
+    const TChildRun before = RunTool({"show", "--expect", "1.00.0", file});
+    EXPECT_EQ(before.Out, file + ": " + OldLine + "; holds the expected Ver: 1.00.0\n");
+    auto set = std::async(std::launch::async, [&] {
+        return RunChildProgram(strace,
+                               {"-o", (Dir / "trace.log").string(), "-e",
+                                "inject=pwrite64:delay_exit=1500000:when=1", ToolProgram().string(),
+                                "set", "12.34.5", file},
+                               WithoutLeakCheck);
+    });
+    while (StampState(Client) != "mixed" &&
+           set.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+    }
+    ASSERT_EQ(StampState(Client), "mixed") << "the set was to be caught between its fields";
+    const TChildRun show = RunTool({"show", file});
+    const TChildRun gate = RunTool({"show", "--expect", "12.34.5", file});
+    const TChildRun setRun = set.get();
+    EXPECT_EQ(setRun.ExitStatus, 0) << setRun.Err;
+    EXPECT_EQ(show.ExitStatus, 0) << show.Err;
+    EXPECT_EQ(show.Out, file + ": " + NewLine + "\n");
+    EXPECT_EQ(gate.ExitStatus, 0) << gate.Err;
+    EXPECT_EQ(gate.Out, file + ": " + NewLine + "; holds the expected Ver: 12.34.5\n");
+}
+
+} // namespace
