@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FileNameEdit.h"
+#include "FileOperation.h"
 #include "FormFaces.h"
 #include "MessageBox.h"
 #include "RenderingsIcon.h"
@@ -31,6 +32,26 @@ std::filesystem::path StampPathOf(const QString& text) {
 #else
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 #endif
+}
+
+struct TStampRead {
+    TStampOutcome Outcome;
+    TVersionStamp Stamp;
+};
+
+// The file operations run where a stalled file cannot freeze the window (FileOperation.h).
+TStampRead ReadStampOf(QWidget* window, const std::filesystem::path& path) {
+    return RunFileOperation<TStampRead>(window, foRead, [path] {
+        TStampRead read;
+        read.Outcome = ReadStamp(path, read.Stamp);
+        return read;
+    });
+}
+
+TStampOutcome WriteStampTo(QWidget* window, const std::filesystem::path& path,
+                           TVersionStamp stamp) {
+    return RunFileOperation<TStampOutcome>(window, foWrite,
+                                           [path, stamp] { return WriteStamp(path, stamp); });
 }
 
 void ShowStampMessage(QWidget* owner, TStampOccasion occasion) {
@@ -169,8 +190,7 @@ void TFrmMain::BetaVerMinorChange() {
 }
 
 void TFrmMain::EdtFileNameChange() {
-    TVersionStamp stamp;
-    const TStampOutcome outcome = ReadStamp(StampPathOf(EdtFileName->Text()), stamp);
+    const auto [outcome, stamp] = ReadStampOf(this, StampPathOf(EdtFileName->Text()));
     if (const std::optional<TStampOccasion> failure = FailureOccasionOf(outcome)) {
         ShowStampMessage(this, *failure);
         return;
@@ -204,6 +224,6 @@ void TFrmMain::EdtFileNameChange() {
 void TFrmMain::BtnSaveClick() {
     const int32_t version = SelectionVersion(CheckedSelection());
     const TStampOutcome outcome =
-        WriteStamp(StampPathOf(EdtFileName->Text()), {version, CheckValueOf(version)});
+        WriteStampTo(this, StampPathOf(EdtFileName->Text()), {version, CheckValueOf(version)});
     ShowStampMessage(this, FailureOccasionOf(outcome).value_or(soWriteDone));
 }

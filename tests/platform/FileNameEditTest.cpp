@@ -7,6 +7,7 @@
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "FolderEntries.h"
+#include "HeldGate.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
 #include "ScopedAnswerer.h"
@@ -32,11 +33,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -80,47 +78,20 @@ QStringList Offered(const QAbstractItemView* list) {
     return names;
 }
 
-// Listings of one folder wait until released (or ten seconds, so that a listing made on the
-// user-interface thread fails the test instead of hanging it); every other folder is listed at
-// once. Installed as the suggestions' lister while it lives.
-class THeldListing {
+// Listings of one folder wait at a gate; every other folder is listed at once. Installed as the
+// suggestions' lister while it lives.
+class THeldListing : public THeldGate {
 public:
-    explicit THeldListing(const QString& heldFolder) : FHeldFolder(heldFolder) {
-        SetFolderLister([this](const QString& folder) { return List(folder); });
+    explicit THeldListing(const QString& heldFolder) {
+        SetFolderLister([this, heldFolder](const QString& folder) {
+            if (QDir(folder) == QDir(heldFolder))
+                Pass();
+            return ListFolderEntries(folder);
+        });
     }
-    ~THeldListing() {
-        Release();
-        SetFolderLister({});
-    }
+    ~THeldListing() { SetFolderLister({}); }
     THeldListing(const THeldListing&) = delete;
     THeldListing& operator=(const THeldListing&) = delete;
-
-    void Release() {
-        const std::lock_guard lock(FMutex);
-        FReleased = true;
-        FChanged.notify_all();
-    }
-    bool HeldListingEnded() {
-        const std::lock_guard lock(FMutex);
-        return FHeldEnded;
-    }
-
-private:
-    QStringList List(const QString& folder) {
-        if (QDir(folder) != QDir(FHeldFolder))
-            return ListFolderEntries(folder);
-        std::unique_lock lock(FMutex);
-        FChanged.wait_for(lock, std::chrono::seconds(10), [this] { return FReleased; });
-        FHeldEnded = true;
-        lock.unlock();
-        return ListFolderEntries(folder);
-    }
-
-    QString FHeldFolder;
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    bool FReleased = false;
-    bool FHeldEnded = false;
 };
 
 } // namespace
@@ -841,11 +812,11 @@ private slots:
         THeldListing listing(Tmp());
         QAbstractItemView* popup = TypeIntoEmptyField(InTmp("%1/g"));
         QTest::keyClicks(Line(), QStringLiteral("ame"));
-        QVERIFY(!listing.HeldListingEnded());
+        QVERIFY(listing.Passed() == 0);
         QCOMPARE(FEdit->Text(), InTmp("%1/game"));
         QCOMPARE(FChanges.back(), InTmp("%1/game"));
         QVERIFY(!popup->isVisible());
-        listing.Release();
+        listing.Open();
         QTRY_VERIFY(popup->isVisible());
         QCOMPARE(Offered(popup), QStringList{"game.exe"});
     }
@@ -860,8 +831,8 @@ private slots:
         QTest::keyClick(Line(), Qt::Key_Backspace);
         QTest::keyClicks(Line(), InTmp("sub/g"));
         QTRY_COMPARE(Offered(popup), QStringList{"gold.exe"});
-        listing.Release();
-        QTRY_VERIFY(listing.HeldListingEnded());
+        listing.Open();
+        QTRY_VERIFY(listing.Passed() == 1);
         QTest::qWait(20);
         QCOMPARE(Offered(popup), QStringList{"gold.exe"});
         QTest::keyClick(Line(), Qt::Key_Down);

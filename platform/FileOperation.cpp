@@ -1,0 +1,122 @@
+#include "FileOperation.h"
+
+#include "Application.h"
+#include "BackgroundWork.h"
+#include "InputGuard.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+// A frame: an operation that ends within it is waited for without the window noticing.
+constexpr auto Moment = std::chrono::milliseconds(16);
+
+std::mutex HoldMutex;
+
+std::function<void()>& InstalledHold() {
+    static std::function<void()> hold;
+    return hold;
+}
+
+std::function<void()> CurrentHold() {
+    const std::lock_guard lock(HoldMutex);
+    return InstalledHold();
+}
+
+bool IsUserInput(const QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The window while an operation takes longer than a moment: the wait cursor, no input, and an
+// event loop that runs until the operation ends or the window is closed.
+class TWaitingWindow : public QObject {
+public:
+    TWaitingWindow(QWidget* window, const TBackgroundWork& work) : FWindow(window) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        qApp->installEventFilter(this);
+        connect(&work, &TBackgroundWork::Ended, &FLoop, &QEventLoop::quit);
+    }
+    ~TWaitingWindow() override {
+        qApp->removeEventFilter(this);
+        QApplication::restoreOverrideCursor();
+    }
+    TWaitingWindow(const TWaitingWindow&) = delete;
+    TWaitingWindow& operator=(const TWaitingWindow&) = delete;
+
+    // Gives whether the window was closed meanwhile. The loop ends when the operation does, when
+    // the window is closed, or when the application quits, which counts as closing.
+    bool WaitFor(const TBackgroundWork& work) {
+        if (!work.HasEnded())
+            FLoop.exec();
+        return FClosed || !work.HasEnded();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (IsUserInput(event))
+            return true;
+        if (watched == FWindow && event->type() == QEvent::Close) {
+            FClosed = true;
+            FLoop.quit();
+        }
+        return false;
+    }
+
+private:
+    // Refuses assistive technology's actions and text, as a box does.
+    const TModalScope FModal;
+    QWidget* FWindow;
+    QEventLoop FLoop;
+    bool FClosed = false;
+};
+
+} // namespace
+
+void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()> operation) {
+    TBackgroundWork work([hold = CurrentHold(), operation = std::move(operation)] {
+        if (hold)
+            hold();
+        operation();
+    });
+    if (!work.WaitFor(Moment)) {
+        TWaitingWindow waiting(window, work);
+        if (waiting.WaitFor(work)) {
+            if (kind == foWrite)
+                work.Wait();
+            throw EAbort();
+        }
+    }
+    if (const std::exception_ptr fault = work.Fault())
+        std::rethrow_exception(fault);
+}
+
+void SetFileOperationHold(std::function<void()> hold) {
+    const std::lock_guard lock(HoldMutex);
+    InstalledHold() = std::move(hold);
+}

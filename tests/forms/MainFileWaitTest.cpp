@@ -1,0 +1,259 @@
+// The window while a read or a write of its file waits: held through the file operations' seam,
+// and on POSIX also behind a real second writer's lock. Meanwhile the window paints, shows the
+// wait cursor and takes no input; the box comes when the operation ends, before the controls
+// change; closing ends a read at once and a write once it has ended.
+
+#include "FileNameEdit.h"
+#include "FileOperation.h"
+#include "FormFixture.h"
+#include "HeldGate.h"
+#include "Main.h"
+#include "StampFile.h"
+#include "TestFiles.h"
+#include "WindowTestMain.h"
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
+
+#include <QAccessible>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString StartState =
+    QStringLiteral("beta 00 release 01 panels 00 release 0,0,0 beta 0,0 | Ver: 1.00.0");
+const QString BetaRead =
+    QStringLiteral("beta 11 release 10 panels 10 release 0,0,0 beta 9,99 | Ver: 9.99b");
+const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
+const QString WriteDone = QStringLiteral("Complete: File Version update success.");
+
+// Holds every file operation at a gate while it lives.
+class THeldOperations : public THeldGate {
+public:
+    THeldOperations() {
+        SetFileOperationHold([this] { Pass(); });
+    }
+    ~THeldOperations() { SetFileOperationHold({}); }
+    THeldOperations(const THeldOperations&) = delete;
+    THeldOperations& operator=(const THeldOperations&) = delete;
+};
+
+// Counts the paints a widget gets.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+void PressThroughAccessibility(QWidget* control) {
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+    read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// What the window did while the operation waited.
+struct TWhileWaiting {
+    bool Waited = false;
+    bool WaitCursor = false;
+    bool Painted = false;
+    int OperationsAfterInput = 0;
+    QString Text;
+    QString State;
+    int Boxes = -1;
+};
+
+} // namespace
+
+class TMainFileWaitTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TFormFixture> FFixture;
+
+    TFrmMain& Form() { return FFixture->Form(); }
+    fs::path FileNamed(const QString& name) { return FFixture->Folder() / LocalPath(name); }
+
+    // Runs inside the wait, once the operation has been held: tries every kind of input on the
+    // window, notes what it did, then runs release.
+    void WhileTheOperationWaits(THeldOperations& held, TWhileWaiting& seen,
+                                std::function<void()> release) {
+        QTimer::singleShot(0, &Form(), [this, &held, &seen, release] {
+            seen.Waited = QTest::qWaitFor([&] { return held.Arrived() == 1; });
+            seen.WaitCursor = QApplication::overrideCursor() != nullptr &&
+                              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            TPaintCounter counter(&Form());
+            Form().update();
+            seen.Painted = QTest::qWaitFor([&] { return counter.Paints > 0; });
+            QTest::mouseClick(Form().BtnSave, Qt::LeftButton);
+            QTest::keyClick(Form().EdtFileName->LineEdit(), Qt::Key_X);
+            QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
+            PressThroughAccessibility(Form().BtnSave);
+            QTest::qWait(20);
+            seen.OperationsAfterInput = held.Arrived();
+            seen.Text = Form().EdtFileName->Text();
+            seen.State = FormState(Form());
+            seen.Boxes = int(FFixture->Log().Boxes.size());
+            release();
+        });
+    }
+
+private slots:
+    void init() {
+        FFixture = std::make_unique<TFormFixture>();
+        QVERIFY(FFixture->ShowActive());
+    }
+    void cleanup() { FFixture.reset(); }
+
+    // The box comes once the operation has ended, and the controls change after it, as when
+    // nothing waits.
+    void TheWindowAnswersWhileAnOperationWaits_data() {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+    }
+    void TheWindowAnswersWhileAnOperationWaits() {
+        QFETCH(bool, write);
+        MakeStampedFile(FileNamed("client.exe"), {999, -1998});
+        // Save writes the starting selection, 1.00.0, into the file the field names.
+        if (write)
+            Form().EdtFileName->SetInitialText(FFixture->PathIn("client.exe"));
+        const QString before = FormState(Form());
+        const QString text = Form().EdtFileName->Text();
+        FFixture->Log() = {};
+        TWhileWaiting seen;
+        {
+            THeldOperations held;
+            WhileTheOperationWaits(held, seen, [&held] { held.Open(); });
+            if (write)
+                FFixture->ClickSave();
+            else
+                FFixture->NameFile(FFixture->PathIn("client.exe"));
+        }
+        QVERIFY(seen.Waited);
+        QVERIFY(seen.WaitCursor);
+        QVERIFY(seen.Painted);
+        QCOMPARE(seen.OperationsAfterInput, 1);
+        QCOMPARE(seen.Text, write ? text : FFixture->PathIn("client.exe"));
+        QCOMPARE(seen.State, before);
+        QCOMPARE(seen.Boxes, 0);
+        QCOMPARE(FFixture->Log().Boxes, QStringList{write ? WriteDone : ReadMatches});
+        QCOMPARE(FFixture->Log().StatesWhileShown, QStringList{before});
+        QCOMPARE(FormState(Form()), write ? before : BetaRead);
+        QCOMPARE(StampBytesIn(FileNamed("client.exe")),
+                 (write ? TVersionStamp{1000, -2000} : TVersionStamp{999, -1998}));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // Closing while a read waits ends the handler at once: no box, no change, the read left to
+    // end unheard.
+    void ClosingWhileAReadWaitsEndsAtOnce() {
+        MakeStampedFile(FileNamed("client.exe"), {999, -1998});
+        THeldOperations held;
+        QTimer::singleShot(0, &Form(), [&] {
+            if (QTest::qWaitFor([&] { return held.Arrived() == 1; }))
+                Form().close();
+        });
+        FFixture->NameFile(FFixture->PathIn("client.exe"));
+        QCOMPARE(held.Arrived(), 1);
+        QVERIFY(!held.IsOpen());
+        QVERIFY(!Form().isVisible());
+        QVERIFY(FFixture->Log().Boxes.isEmpty());
+        QCOMPARE(FormState(Form()), StartState);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // Closing while a write waits ends the handler once the write has ended, whole, without
+    // its box.
+    void ClosingWhileAWriteWaitsEndsOnceTheWriteHasEnded() {
+        MakeStampedFile(FileNamed("game.exe"), {999, -1998});
+        THeldOperations held;
+        std::thread releaser;
+        QTimer::singleShot(0, &Form(), [&] {
+            if (!QTest::qWaitFor([&] { return held.Arrived() == 1; }))
+                return;
+            Form().close();
+            // Released later from elsewhere: the window waits for the write on this thread.
+            releaser = std::thread([&held] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                held.Open();
+            });
+        });
+        FFixture->ClickSave();
+        QVERIFY(held.IsOpen());
+        QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -2000}));
+        QVERIFY(!Form().isVisible());
+        QVERIFY(FFixture->Log().Boxes.isEmpty());
+        if (releaser.joinable())
+            releaser.join();
+    }
+
+#ifndef _WIN32
+    // A real second writer holds the file's lock; Save waits for it with the window answering,
+    // and writes once the other writer is done.
+    void SaveWaitsForAnotherWritersLock() {
+        MakeStampedFile(FileNamed("game.exe"), {999, -1998});
+        int ready[2];
+        int release[2];
+        QVERIFY(pipe(ready) == 0 && pipe(release) == 0);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            close(ready[0]);
+            close(release[1]);
+            // Holds the lock from its read until it is told to go, then writes nothing.
+            ReplaceStamp(FileNamed("game.exe"), {1, -2}, [&](const TVersionStamp&) {
+                char byte = 1;
+                (void)!write(ready[1], &byte, 1);
+                (void)!read(release[0], &byte, 1);
+                return false;
+            });
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        char byte = 0;
+        QCOMPARE(read(ready[0], &byte, 1), ssize_t(1));
+        bool waitCursor = false;
+        int boxesWhileWaiting = -1;
+        QTimer::singleShot(50, &Form(), [&] {
+            waitCursor = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            boxesWhileWaiting = int(FFixture->Log().Boxes.size());
+            close(release[1]);
+        });
+        FFixture->ClickSave();
+        close(ready[0]);
+        int status = 0;
+        waitpid(writer, &status, 0);
+        QCOMPARE(ShellStatusOf(status), 0);
+        QVERIFY(waitCursor);
+        QCOMPARE(boxesWhileWaiting, 0);
+        QCOMPARE(FFixture->Log().Boxes, QStringList{WriteDone});
+        QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -2000}));
+    }
+#endif
+};
+
+int main(int argc, char** argv) {
+    return RunWindowTest<TMainFileWaitTest>(argc, argv);
+}
+
+#include "MainFileWaitTest.moc"
