@@ -4,6 +4,7 @@
 #include "ButtonKeys.h"
 #include "Form.h"
 #include "MessageBox.h"
+#include "WindowSystemStart.h"
 
 #include <QFileInfo>
 
@@ -45,7 +46,8 @@ int& WithoutLaunchedSessionBus(int& argc) {
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : QApplication(WithoutLaunchedSessionBus(argc), argv) {
+    : QApplication(WatchingWindowSystemStart(WithoutLaunchedSessionBus(argc), argv), argv) {
+    WindowSystemStarted();
     InstallAccessibleControls();
     installEventFilter(new TEnterPressesButtons(this));
 }
