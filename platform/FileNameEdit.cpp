@@ -228,6 +228,9 @@ void TFileNameEdit::TextChanged(const QString& text) {
 }
 
 void TFileNameEdit::SuggestPaths(const QString& text) {
+    // A text typed while a box is up is about to be put back; it gets no suggestions.
+    if (IsInputBlocked(this))
+        return;
     // A pasted line break is about to be cut away; the cut text is what gets suggestions.
     const qsizetype lineBreak = IndexOfLineBreak(text);
     PathCompleter()->Suggest(lineBreak < 0 ? text : text.left(lineBreak));

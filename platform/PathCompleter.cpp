@@ -60,6 +60,7 @@ TPathCompleter::TPathCompleter(QLineEdit* edit)
     setCaseSensitivity(FileNameCase());
     setCompletionMode(QCompleter::PopupCompletion);
     setWidget(edit);
+    edit->installEventFilter(this);
     // Rows of one height are laid out without measuring each, whatever their number.
     if (auto* list = qobject_cast<QListView*>(popup()))
         list->setUniformItemSizes(true);
@@ -67,6 +68,7 @@ TPathCompleter::TPathCompleter(QLineEdit* edit)
 
 void TPathCompleter::Suggest(const QString& text) {
     FSuggestedFor = text;
+    FHeldBack = false;
     if (text.isEmpty()) {
         popup()->hide();
         return;
@@ -77,10 +79,26 @@ void TPathCompleter::Suggest(const QString& text) {
         FEntries->SetEntries(typedFolder, {});
         ListFolder(typedFolder);
     }
-    ShowMatches();
+    setCompletionPrefix(text);
     // An entry made since the folder was listed shows once it is listed again.
     if (completionCount() == 0)
         ListFolder(typedFolder);
+    ShowMatchesSoon();
+}
+
+// Once the key has been handled: a box that the key's change brings up comes first, and the
+// list, held back by it, after it.
+void TPathCompleter::ShowMatchesSoon() {
+    if (FShowPending)
+        return;
+    FShowPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FShowPending = false;
+            ShowMatches();
+        },
+        Qt::QueuedConnection);
 }
 
 void TPathCompleter::ListFolder(const QString& typedFolder) {
@@ -104,28 +122,33 @@ void TPathCompleter::FolderListed(const QString& typedFolder, const QStringList&
     if (TypedFolderOf(FSuggestedFor) != typedFolder)
         return;
     FEntries->SetEntries(typedFolder, names);
-    if (FEdit->hasFocus() && FEdit->text() == FSuggestedFor)
+    if (FEdit->text() == FSuggestedFor)
         ShowMatches();
 }
 
-// The list shows the entries that begin with the text, or goes when there are none.
+// The list shows the entries that begin with the text, or goes when there are none. Held back
+// by a box, it comes once the box has gone and the field has the keyboard again.
 void TPathCompleter::ShowMatches() {
     setCompletionPrefix(FSuggestedFor);
-    if (MayShow())
+    FHeldBack = !MayShow();
+    if (!FHeldBack)
         complete();
 }
 
 // While a box or dialog of ours is up, or a file operation waits, the list stays down: it would
 // take the keys meant for the box (its Return would pick a path) and keep the box from being
-// activated.
+// activated. It comes only to the field that has the keyboard.
 bool TPathCompleter::MayShow() const {
-    return !IsInputBlocked(FEdit);
+    return FEdit->hasFocus() && !IsInputBlocked(FEdit);
 }
 
 // The list comes up from ShowMatches, and also from QCompleter itself, so it is kept down
 // where it shows behind a box. While a box is up the list takes no keys either: on a real desktop
 // it may hold the keyboard for a moment after the box came.
 bool TPathCompleter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FEdit && event->type() == QEvent::FocusIn && FHeldBack &&
+        FEdit->text() == FSuggestedFor)
+        ShowMatchesSoon();
     // The type is asked first: popup() makes the list on first use, which comes back here.
     if (event->type() == QEvent::Show && watched == popup() && !MayShow())
         QMetaObject::invokeMethod(popup(), &QWidget::hide, Qt::QueuedConnection);

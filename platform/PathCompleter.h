@@ -5,7 +5,8 @@
 // to act on.
 // A key never waits for the file system: a folder is listed and sorted on a thread of its own
 // (FolderEntries.h), and its list comes up once the listing is there, unless the text has moved
-// on meanwhile. Within a listed folder each key only looks its text up in the sorted names.
+// on meanwhile; where a box is up by then, once it has gone. Within a listed folder each key only
+// looks its text up in the sorted names.
 
 #include <QCompleter>
 #include <QPointer>
@@ -30,6 +31,7 @@ protected:
 private:
     void ListFolder(const QString& typedFolder);
     void FolderListed(const QString& typedFolder, const QStringList& names);
+    void ShowMatchesSoon();
     void ShowMatches();
     bool MayShow() const;
 
@@ -40,4 +42,7 @@ private:
     // The listing under way, and the folder it lists as typed.
     QPointer<TBackgroundWork> FListing;
     QString FListingFolder;
+    // A list kept down by a box, to come once the field has the keyboard again.
+    bool FHeldBack = false;
+    bool FShowPending = false;
 };

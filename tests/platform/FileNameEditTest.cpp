@@ -841,7 +841,8 @@ private slots:
     }
 
     // A box that comes while the list shows sets the list aside and takes the keyboard with its
-    // OK button; a key typed meanwhile, at the list or at the field, goes nowhere.
+    // OK button; a key typed meanwhile, at the list or at the field, goes nowhere; the list comes
+    // back once the box has gone.
     void ABoxRaisedWithTheListUpTakesTheKeyboard() {
         MakeFile(FDir->Path() / "game.exe");
         QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/gam"), 1);
@@ -871,7 +872,11 @@ private slots:
         QCOMPARE(focused, ok);
         QCOMPARE(textWhileUp, InTmp("%1/game"));
         QCOMPARE(FEdit->Text(), InTmp("%1/game"));
-        QVERIFY(!popup->isVisible());
+        // The list for the new text comes once the box has gone and the window has the keyboard
+        // again (given back by the window manager on a desktop).
+        ShowActive();
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(Offered(popup), QStringList{"game.exe"});
     }
 
     void SuggestionsForARelativePathStayRelative() {
