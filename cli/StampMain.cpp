@@ -1,5 +1,6 @@
 // The program entry of talmoor-stamp.
 
+#include "FileSizeSignal.h"
 #include "SafeDllSearch.h"
 #include "StampCommands.h"
 #include "Utf8Win32.h"
@@ -52,9 +53,7 @@ int main() {
 #include <csignal>
 
 int main(int argc, char** argv) {
-    // Under a file size limit (a shell's `ulimit -f`) a write past it would otherwise kill the
-    // tool without a word; ignored, the write fails with EFBIG and is reported like any other.
-    std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
     // A reader that stops early (`| head -1`) would otherwise kill the tool in the middle of its
     // files; ignored, writing fails with EPIPE, every file is still worked through and the broken
     // output is reported with exit status 3.

@@ -1,6 +1,7 @@
 // The program entry: the application object, its title, the one window and the message loop.
 
 #include "Application.h"
+#include "FileSizeSignal.h"
 #include "Main.h"
 #include "SafeDllSearch.h"
 #include "StartupShow.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
     RestrictDllSearchToSystem32();
+    IgnoreFileSizeSignal();
     TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Talmoor Version setter."));
     // The window lives until the program ends, and goes before the application object.

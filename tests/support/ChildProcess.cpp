@@ -93,14 +93,26 @@ bool SwitchToUnprivilegedUser() {
     return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0);
 }
 
-bool LowerFileSizeLimit(int64_t bytes, TFileSizeSignal signal) {
-    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
-    const auto disposition = signal == fzSignalIgnored ? SIG_IGN : SIG_DFL;
-    return std::signal(SIGXFSZ, disposition) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+namespace {
+
+// Sets the signal's disposition as asked and gives the one before (SIG_ERR when that failed).
+void (*SetFileSizeSignal(TFileSizeSignal signal))(int) {
+    if (signal == fzSignalAsSetUp) {
+        struct sigaction current {};
+        return sigaction(SIGXFSZ, nullptr, &current) == 0 ? current.sa_handler : SIG_ERR;
+    }
+    return std::signal(SIGXFSZ, signal == fzSignalIgnored ? SIG_IGN : SIG_DFL);
 }
 
-TScopedFileSizeLimit::TScopedFileSizeLimit(int64_t bytes)
-    : FOldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+} // namespace
+
+bool LowerFileSizeLimit(int64_t bytes, TFileSizeSignal signal) {
+    const rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+    return SetFileSizeSignal(signal) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+TScopedFileSizeLimit::TScopedFileSizeLimit(int64_t bytes, TFileSizeSignal signal)
+    : FOldHandler(SetFileSizeSignal(signal)) {
     getrlimit(RLIMIT_FSIZE, &FOldLimit);
     // The hard limit stays, so that the old soft limit can come back.
     const rlimit lowered{static_cast<rlim_t>(bytes), FOldLimit.rlim_max};

@@ -33,8 +33,9 @@ template <typename TBody> int StatusOfChildRunning(TBody body) {
 bool SwitchToUnprivilegedUser();
 
 // What a write past the file size limit brings besides failing with EFBIG: SIGXFSZ, whose
-// default ends the process (as after a shell's `ulimit -f`), or nothing when it is ignored.
-enum TFileSizeSignal { fzSignalIgnored, fzSignalDefault };
+// default ends the process (as after a shell's `ulimit -f`), or nothing when it is ignored; or
+// whatever the process itself set up for it.
+enum TFileSizeSignal { fzSignalIgnored, fzSignalDefault, fzSignalAsSetUp };
 
 // Lowers the calling process's file size limit to `bytes`: for a child, before its body runs
 // or its program starts. Gives false when that fails.
@@ -44,7 +45,7 @@ bool LowerFileSizeLimit(int64_t bytes, TFileSizeSignal signal = fzSignalIgnored)
 // SIGXFSZ disposition come back.
 class TScopedFileSizeLimit {
 public:
-    explicit TScopedFileSizeLimit(int64_t bytes);
+    explicit TScopedFileSizeLimit(int64_t bytes, TFileSizeSignal signal = fzSignalIgnored);
     ~TScopedFileSizeLimit();
     TScopedFileSizeLimit(const TScopedFileSizeLimit&) = delete;
     TScopedFileSizeLimit& operator=(const TScopedFileSizeLimit&) = delete;
@@ -74,8 +75,7 @@ using TChildSetup = std::function<bool()>;
 // Runs the program with these arguments and no input, collecting what it writes. A child that
 // runs longer than a generous limit is killed, so a hang fails the test instead of stalling it.
 TChildRun RunChildProgram(const std::filesystem::path& program,
-                          const std::vector<std::string>& arguments,
-                          const TChildSetup& setup = {});
+                          const std::vector<std::string>& arguments, const TChildSetup& setup = {});
 
 // A setup for a program run under strace: LeakSanitizer would stop the program under ptrace at
 // exit, which strace already holds, and no core file is left by a fault the test brings on.
