@@ -134,6 +134,19 @@ TEST_F(StampWriteSafetyTest, InjectedFaultsLeaveTheStampWholeOrSaySoPlainly) {
     }
 }
 
+// The check fails and the old version goes back, but forcing it to storage fails: the file reads
+// as the old stamp, yet what the storage holds is not known, so the message only says the file may
+// hold parts of both.
+TEST_F(StampWriteSafetyTest, PutBackThatMayNotReachStorageIsNotToldAsUnchanged) {
+    MakeStampedFile(Client, OldStamp);
+    const TBytes expected = ReadAllBytes(Client);
+    const TChildRun run = ProbeUnder(
+        {"-e", "inject=pwrite64:error=EIO:when=2", "-e", "inject=fsync:error=EIO"}, Dir.Path());
+    EXPECT_EQ(run.ExitStatus, 1) << run.Err;
+    EXPECT_EQ(run.Out, ProbeSays(saStampHalfWritten, HalfWritten + " (Input/output error)"));
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
+}
+
 struct TSignalCase {
     const char* Name;
     int ExitStatus;
