@@ -147,7 +147,7 @@ bool PutChangesBack(TRawFile& file, const TFieldChange* fields, size_t failed, s
 }
 
 // The version first, then the check, then the flush. A write that fails after any of its bytes
-// reached the file has them put back, so the file holds its old stamp whole or says it does not.
+// reached the file has them put back: the file holds its old stamp whole, or the outcome says not.
 TStampOutcome WriteChanges(TRawFile& file, const TVersionStamp& previous,
                            const TVersionStamp& next) {
     const TFieldChange fields[] = {
