@@ -26,6 +26,25 @@ else()
     endif()
 endif()
 
+# Hardening as Debian builds its packages, for every build of the programs on Linux and its kin,
+# not only the packaged one: position-independent executables (so that their addresses are
+# random), the stack protector, checked string and memory functions where the optimiser can see
+# their sizes, and relocations read-only once the program has started (full RELRO with BIND_NOW).
+# The sanitizer builds go without: their runtimes replace the same functions.
+if(NOT WIN32 AND NOT MSVC AND NOT TALMOOR_SANITIZE)
+    include(CheckPIESupported)
+    check_pie_supported()
+    set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(talmoor_defaults INTERFACE -fstack-protector-strong
+                                                      -fstack-clash-protection)
+    # Checked functions need the optimiser, and a package build may define the macro already.
+    if(NOT "${CMAKE_CXX_FLAGS} ${CMAKE_C_FLAGS}" MATCHES "_FORTIFY_SOURCE")
+        target_compile_definitions(talmoor_defaults INTERFACE
+                                   $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endif()
+    target_link_options(talmoor_defaults INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+
 function(talmoor_target_defaults target)
     target_link_libraries(${target} PRIVATE talmoor_defaults)
 endfunction()

@@ -83,27 +83,40 @@ talmoor_install_packages() {
 }
 
 # talmoor_build_preset PRESET FOLDER: configures the preset's FOLDER where it has never been
-# configured or the presets changed since (a change of a CMake file the build itself notices), then
-# builds it; one line for each stage, the build's own output only when it fails.
+# configured, the presets changed since, or a CMake file changed; then builds it. One line for
+# each stage, the build's own output only when it fails.
 talmoor_build_preset() {
-    local preset=$1 folder=$2 root steps
+    local preset=$1 folder=$2 root plan steps
     root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
     if [ ! -f "$folder/build.ninja" ] || [ "$root/CMakePresets.json" -nt "$folder/CMakeCache.txt" ]; then
         talmoor_say "configuring $preset build"
         (cd "$root" && talmoor_quietly cmake --preset "$preset")
     fi
+    plan=$(talmoor_build_plan "$folder") || return 1
+    # Until CMake has run again, the plan holds only that run: the steps are known after it.
+    if grep -q 'Re-running CMake' <<<"$plan"; then
+        talmoor_say "configuring $preset build: a CMake file changed"
+        talmoor_quietly cmake --build "$folder" --target build.ninja
+        plan=$(talmoor_build_plan "$folder") || return 1
+    fi
+    steps=$(grep -c '^\[' <<<"$plan" || true)
+    case $steps in
+    0) talmoor_say "building $preset build: up to date"; return 0 ;;
+    1) talmoor_say "building $preset build: 1 step" ;;
+    *) talmoor_say "building $preset build: $steps steps" ;;
+    esac
+    (cd "$root" && talmoor_quietly cmake --build --preset "$preset")
+}
+
+# talmoor_build_plan FOLDER: the steps a build of FOLDER would take, one a line, without taking
+# them; the output of the dry run when it fails.
+talmoor_build_plan() {
     local plan
-    plan=$(cd "$root" && cmake --build --preset "$preset" -- -n 2>&1) || {
+    plan=$(cmake --build "$1" -- -n 2>&1) || {
         printf '%s\n' "$plan" >&2
         return 1
     }
-    steps=$(grep -c '^\[' <<<"$plan" || true)
-    if [ "$steps" -eq 0 ]; then
-        talmoor_say "building $preset build: up to date"
-        return 0
-    fi
-    talmoor_say "building $preset build: $steps steps"
-    (cd "$root" && talmoor_quietly cmake --build --preset "$preset")
+    printf '%s\n' "$plan"
 }
 
 # talmoor_configure_windows FOLDER CMAKE_ARGUMENT...: configures FOLDER for Windows, with
