@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows checks: failures counted as they come and told at the end, and for those
 # that drive a window on a desktop, the waits and the windows found by name.
 

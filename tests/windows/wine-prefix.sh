@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the Windows stage and its checks: Wine in prefixes of our own, booted fresh.
 #
 # Wine without the dialogs that offer to install Mono or Gecko, without its debug chatter, without
@@ -22,7 +23,9 @@ talmoor_wine_stop_all() {
 # idle, Wine stops its background services, and the first program to need them then waits.
 talmoor_wine_fresh_prefix() {
     local folder=$1 driver=$2
-    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+    if [ -n "${WINEPREFIX:-}" ]; then
+        wineserver -k 2>/dev/null || true
+    fi
     export WINEPREFIX=$folder
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
