@@ -1,6 +1,5 @@
-# Packages made by cpack in a build folder: on Debian and its kin a .deb named
-# talmoor-version-config_<version>_<arch>.deb, holding both programs, the icons and the desktop
-# entry; on Windows a .zip of what was built. The Windows installer: cmake/WindowsPackages.cmake.
+# Packages made by cpack in a build folder: on Windows a .zip of what was built, elsewhere a
+# tarball. The Windows installer: cmake/WindowsPackages.cmake; the Debian packages: debian/.
 set(CPACK_PACKAGE_NAME talmoor-version-config)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -16,18 +15,9 @@ if(WIN32)
         include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackages.cmake)
     endif()
 else()
-    set(TALMOOR_PACKAGE_MAINTAINER "Talmoor Version Config maintainers <maintainers@example.invalid>"
-        CACHE STRING "Maintainer named in the Debian package")
-    set(CPACK_GENERATOR DEB)
-    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TALMOOR_PACKAGE_MAINTAINER}")
-    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    # The libraries the window links (Qt, the C++ runtime) become dependencies, found by
-    # dpkg-shlibdeps from the dpkg-dev package; talmoor-stamp is linked statically and needs none.
-    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-    # The faces the window is laid out for, added to those: Liberation Sans for the controls and
-    # Liberation Mono for the version label. Without them a face measured to fit stands in.
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+    # The Debian packages come from debian/, built with Debian's own tools by
+    # scripts/build-debian-packages; cpack here makes only a tarball of what is installed.
+    set(CPACK_GENERATOR TGZ)
 endif()
 
 include(CPack)

@@ -4,15 +4,15 @@
 
 # The package lists are read by the scripts that source this file (hence SC2034 on each).
 
-# What building and running needs.
+# What building and running needs (help2man writes the manual page of talmoor-stamp).
 # shellcheck disable=SC2034
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config nlohmann-json3-dev qt6-base-dev libgl-dev
-                fonts-liberation)
+                fonts-liberation help2man)
 # What the tests need on top: GoogleTest, a real X server with a window manager and the
-# accessibility bus for the end-to-end test, and the tools the tests drive.
+# accessibility bus for the end-to-end test, the tools the tests drive, and shellcheck.
 # shellcheck disable=SC2034
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth openbox xdotool dbus at-spi2-core
-               python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 strace x11-utils)
+               python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 strace x11-utils shellcheck)
 # What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
 # (perl, xz), Python for the load-configuration entry written after each link, Wine to run the
 # programs, xclip to paste into the window, the MSI tools (wixl builds the installer, msiinfo
@@ -26,6 +26,12 @@ WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 # shellcheck disable=SC2034
 BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core
                 procps)
+
+# What the Debian packages need on top of the build: debhelper and dpkg-buildpackage to make
+# them, and the checks ./test runs on them (lintian, the desktop entry's and the AppStream
+# listing's validators, man to render the manual pages).
+# shellcheck disable=SC2034
+DEBIAN_PACKAGES=(debhelper dpkg-dev lintian desktop-file-utils appstream man-db)
 
 # What scripts/screenshot-window needs on top of the build: a desktop of its own, keys, the clipboard
 # and ImageMagick's import to take the picture.
