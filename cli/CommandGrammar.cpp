@@ -19,6 +19,9 @@ constexpr TOptionSpec Options[] = {
      "writing nothing: a FILE that set would refuse fails the same way"},
     {opForce, "--force", "", false,
      "also overwrite a stamp whose check value does not match its version"},
+    {opPeChecksum, "--pe-checksum", "", false,
+     "where FILE is a PE image, also write its CheckSum anew for the file as the new stamp "
+     "leaves it, under the same lock, once the stamp is whole"},
     {opHelp, "--help", "-h", false,
      "show this help and exit; after a command, that command's help"},
     {opVersion, "--version", "", false, "show the program's version and exit"},
@@ -39,6 +42,21 @@ constexpr TExample SetExamples[] = {
     {"talmoor-stamp set 1.00.0 -- -odd.exe", "Write a file whose name starts with '-'."},
 };
 
+constexpr TExample BumpExamples[] = {
+    {"talmoor-stamp bump --pe-checksum game.exe",
+     "Raise the release of game.exe by one step (12.34.5 to 12.34.6) and write its PE checksum "
+     "anew; sign it afterwards."},
+    {"talmoor-stamp bump --dry-run --json build/*.exe",
+     "Tell the next version of each client and the bytes that bump would write."},
+};
+
+// The JSON fields of set and bump, which report alike.
+constexpr std::string_view WriterJsonFields =
+    "path, outcome, version, check, consistent, kind and text of the new stamp, message, reason, "
+    "dry_run, old (the stamp found, in show's fields), writes (each field's offset and bytes, the "
+    "PE checksum's too with --pe-checksum), pe (of the file with the new stamp) and warnings "
+    "(those told on standard error).";
+
 constexpr TCommandSpec Commands[] = {
     {cmShow, "show", false, Bit(opJson) | Bit(opExpect) | Bit(opHelp),
      "show [--json] [--expect VERSION] FILE...",
@@ -50,12 +68,14 @@ constexpr TCommandSpec Commands[] = {
      "5 seconds, and then reads it, so it never reports half of a write; a FILE still held after "
      "that fails with status 3. show itself locks none of the file's bytes and holds up no other "
      "program.",
-     "path, outcome, version, check, consistent, kind, text, message and reason; with --expect "
-     "also expected and matches_expected.",
+     "path, outcome, version, check, consistent, kind, text, message, reason and pe (null for a "
+     "FILE that is not a PE image, else signed, checksum and stamp_overlaps); with --expect also "
+     "expected and matches_expected.",
      "every FILE was read and is consistent (with --expect: holds VERSION)",
      "a stamp was read but is inconsistent, or is not the VERSION expected", ShowExamples},
-    {cmSet, "set", true, Bit(opJson) | Bit(opDryRun) | Bit(opForce) | Bit(opHelp),
-     "set [--dry-run] [--force] [--json] VERSION FILE...",
+    {cmSet, "set", true,
+     Bit(opJson) | Bit(opDryRun) | Bit(opForce) | Bit(opPeChecksum) | Bit(opHelp),
+     "set [--dry-run] [--force] [--json] [--pe-checksum] VERSION FILE...",
      "write VERSION and its check value into each FILE",
      "Write VERSION and its check value into each FILE: the eight stamp bytes and nothing else, "
      "then flush the file to storage; the file keeps its length. A FILE whose old stamp is "
@@ -64,11 +84,21 @@ constexpr TCommandSpec Commands[] = {
      "new one. Another writer of this tool waits for it up to 5 seconds and then fails with "
      "status 3, touching nothing, and the message \"Could not open game.exe file. (Another "
      "writer of this tool holds the file)\".",
-     "path, outcome, version, check, consistent, kind and text of the new stamp, message, "
-     "reason, dry_run, old (the stamp found, in show's fields) and writes (each field's offset "
-     "and bytes).",
-     "every FILE was written (with --dry-run: could be written)",
+     WriterJsonFields, "every FILE was written (with --dry-run: could be written)",
      "an inconsistent stamp was left alone (without --force)", SetExamples},
+    {cmBump, "bump", false, Bit(opJson) | Bit(opDryRun) | Bit(opPeChecksum) | Bit(opHelp),
+     "bump [--dry-run] [--json] [--pe-checksum] FILE...",
+     "write the next version of the same kind into each FILE",
+     "Read the stamp of each FILE and write the next version of its kind, with its check value, "
+     "as set does: the minor one higher with carry into the major, 12.34.5 to 12.34.6, 12.34.9 "
+     "to 12.35.0, 3.07b to 3.08b, 3.99b to 4.00b. The vendor never changes, so 12.99.9 has no "
+     "next version, nor has 9.99b: such a FILE, like one whose stamp is inconsistent, is left "
+     "alone.",
+     "bump holds this tool's writers' lock on a FILE from reading its stamp to flushing the next "
+     "one, as set does: another writer of this tool waits for it up to 5 seconds, and two bumps "
+     "of one FILE at once make two steps, never one.",
+     WriterJsonFields, "every FILE was written (with --dry-run: could be written)",
+     "a stamp was left alone: it is inconsistent, or has no next version", BumpExamples},
 };
 
 } // namespace

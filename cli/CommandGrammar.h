@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-enum TOption { opJson, opExpect, opDryRun, opForce, opHelp, opVersion };
+enum TOption { opJson, opExpect, opDryRun, opForce, opPeChecksum, opHelp, opVersion };
 
 struct TOptionSpec {
     TOption Option;

@@ -116,6 +116,7 @@ private:
         FRequest.Json |= option == opJson;
         FRequest.DryRun |= option == opDryRun;
         FRequest.Force |= option == opForce;
+        FRequest.PeChecksum |= option == opPeChecksum;
     }
 
     // The VERSION attached ("--expect=3.07b") or the next argument, unless that starts with a

@@ -86,8 +86,11 @@ constexpr std::string_view EndOfOptionsHelp =
 
 const std::string Program = ProgramName;
 
+// The synopsis after "Usage: " or "  or:  ", wrapped below its first option where it is long.
 std::string Usage(const TCommandSpec& command) {
-    return Program + " " + std::string(command.Synopsis) + "\n";
+    constexpr size_t Lead = 7;
+    const size_t start = Lead + Program.size() + 1;
+    return Program + " " + Wrapped(command.Synopsis, start, start + command.Name.size() + 1);
 }
 
 std::string VersionSection() {
@@ -122,6 +125,21 @@ std::string LockSection(std::string_view ownText) {
                "for them. It keeps only writers of this tool apart: it cannot stop a "
                "program that ignores it from changing the file, or cutting it short, "
                "during a write.",
+               false);
+}
+
+std::string ImageSection() {
+    return Heading("Windows executables") +
+           SectionParagraph(
+               "A client for Windows is a PE image. A signature covers the stamp's bytes, so "
+               "set and bump void it: they still write, and warn on standard error that the "
+               "file must be signed again. Stamp first, then sign. Any changed byte also makes "
+               "the CheckSum of the PE header stale, where one is set; --pe-checksum writes it "
+               "anew. show adds '; signed' to the line of a signed FILE and tells, with --json, "
+               "whether the CheckSum is none (0), valid or stale.") +
+           SectionParagraph(
+               "Only the headers are read beside the stamp, unless a CheckSum is set or "
+               "--pe-checksum is given: then the whole file, once.",
                false);
 }
 
@@ -176,6 +194,7 @@ std::string ProgramHelp() {
     }
     help += Entry("--", EndOfOptionsHelp);
     help += VersionSection() + OperandSection();
+    help += ImageSection();
     std::string locks;
     for (const TCommandSpec& command : AllCommands()) {
         locks += std::string(locks.empty() ? "" : " ") + std::string(command.Lock);
@@ -213,7 +232,10 @@ std::string CommandHelp(const TCommandSpec& command) {
         }
     }
     help += Entry("--", EndOfOptionsHelp);
-    help += VersionSection() + OperandSection() + LockSection(command.Lock);
+    if (command.TakesVersion || command.Takes(opExpect)) {
+        help += VersionSection();
+    }
+    help += OperandSection() + ImageSection() + LockSection(command.Lock);
     help += OutputSection(std::string(command.JsonFields));
     help += Heading("Exit status") + Entry("0", command.Success) +
             Entry("1", command.Disappointed) + SharedExitStatuses();

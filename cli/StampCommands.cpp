@@ -1,6 +1,7 @@
 #include "StampCommands.h"
 
 #include "CommandLine.h"
+#include "ImageReport.h"
 #include "StampReport.h"
 #include "ToolOutput.h"
 
@@ -19,12 +20,12 @@ std::filesystem::path PathOfArgument(std::string_view argument) {
 #endif
 }
 
-// Show reads the stamp once; nothing else touches the file.
+// Show reads the stamp once, and the PE headers beside it; nothing else touches the file.
 TFileReport Show(const std::filesystem::path& path, const TStampRequest& request) {
     TFileReport report;
     report.Path = path;
     report.Expected = request.Expected;
-    report.Read = ReadStamp(path, report.Old);
+    report.Read = ReadStampAndImage(path, report.Old, report.OldImage);
     return report;
 }
 
@@ -34,50 +35,62 @@ bool MayOverwrite(const TVersionStamp& previous, const TStampRequest& request) {
     return request.Force || StampMatches(previous);
 }
 
-// A dry run reads the stamp and judges it as the write would, and writes nothing.
-TFileReport PlanSet(TFileReport report, const std::filesystem::path& path,
-                    const TStampRequest& request) {
-    report.Read = ReadStamp(path, report.Old);
-    report.LeftAlone = report.Read.Result == saOk && !MayOverwrite(report.Old, request);
-    return report;
+// The stamp that set or bump writes over the one found, or none to leave the file alone.
+TStampRule RuleOf(const TStampRequest& request) {
+    if (request.Command == cmSet) {
+        const TVersionStamp next{request.Version, CheckValueOf(request.Version)};
+        return [next, &request](const TVersionStamp& previous) -> std::optional<TVersionStamp> {
+            return MayOverwrite(previous, request) ? std::optional(next) : std::nullopt;
+        };
+    }
+    return [](const TVersionStamp& previous) -> std::optional<TVersionStamp> {
+        const std::optional<int32_t> next =
+            StampMatches(previous) ? NextVersion(previous.Version) : std::nullopt;
+        return next ? std::optional(TVersionStamp{*next, CheckValueOf(*next)}) : std::nullopt;
+    };
 }
 
-// Set reads the old stamp and writes the new one through one open descriptor, under the file's
-// lock: the stamp reported as found is the one that was replaced. A file whose stamp cannot be
-// read is not written.
-TFileReport Set(const std::filesystem::path& path, const TStampRequest& request) {
+// Set and bump read the old stamp and write the new one through one open descriptor, under the
+// file's lock: the stamp reported as found is the one that was replaced. A file whose stamp
+// cannot be read is not written. A dry run reads the stamp and judges it as the write would,
+// and writes nothing.
+TFileReport Replace(const std::filesystem::path& path, const TStampRequest& request) {
     TFileReport report;
-    report.Command = cmSet;
+    report.Command = request.Command;
     report.Path = path;
-    report.New = {request.Version, CheckValueOf(request.Version)};
     report.DryRun = request.DryRun;
-    if (request.DryRun) {
-        return PlanSet(std::move(report), path, request);
+    const TStampRule rule = RuleOf(request);
+    const TImageReplacement replacement = request.DryRun
+                                              ? PlanImageStamp(path, rule, request.PeChecksum)
+                                              : ReplaceImageStamp(path, rule, request.PeChecksum);
+    const TStampReplacement& stamp = replacement.Stamp;
+    report.Read = stamp.Previous ? TStampOutcome{} : stamp.Outcome;
+    report.Old = stamp.Previous.value_or(TVersionStamp{});
+    report.LeftAlone = stamp.Refused;
+    if (!request.DryRun && stamp.Attempted()) {
+        report.Write = stamp.Outcome;
     }
-    const TStampReplacement replacement =
-        ReplaceStamp(path, report.New, [&request](const TVersionStamp& previous) {
-            return MayOverwrite(previous, request);
-        });
-    report.Read = replacement.Previous ? TStampOutcome{} : replacement.Outcome;
-    report.Old = replacement.Previous.value_or(TVersionStamp{});
-    report.LeftAlone = replacement.Refused;
-    if (replacement.Attempted()) {
-        report.Write = replacement.Outcome;
-    }
+    // Set tells the stamp it was asked for even where it leaves the file alone.
+    report.New = request.Command == cmSet
+                     ? std::optional(TVersionStamp{request.Version, CheckValueOf(request.Version)})
+                     : replacement.Next;
+    report.OldImage = replacement.Image.Before;
+    report.NewImage = report.LeftAlone ? replacement.Image.Before : replacement.Image.After;
+    report.Checksum = replacement.Image.Checksum;
     return report;
 }
 
-// Show judges the stamp it found (and, with --expect, its version); set judges none, as it leaves
-// a consistent stamp behind or, guarded, the old one untouched.
+// Show judges the stamp it found (and, with --expect, its version); set and bump judge none, as
+// they leave a consistent stamp behind or, guarded, the old one untouched.
 bool Disappoints(const TFileReport& report) {
-    if (report.Command == cmSet) {
+    if (report.Command != cmShow) {
         return report.LeftAlone;
     }
     return !StampMatches(report.Old) || (report.Expected && !HoldsExpected(report));
 }
 
 bool Failed(const TFileReport& report) {
-    return FinalOutcome(report).Result != saOk;
+    return FinalOutcome(report).Result != saOk || ChecksumFailed(report);
 }
 
 TExitStatus ExitStatusOf(const TFileReport& report) {
@@ -88,6 +101,9 @@ TExitStatus ExitStatusOf(const TFileReport& report) {
 }
 
 void Tell(const TFileReport& report, bool json) {
+    for (const std::string& warning : Warnings(report)) {
+        WriteToErrors(WarningText(report, warning) + '\n');
+    }
     const bool notDone = Failed(report) || report.LeftAlone;
     if (notDone) {
         WriteToErrors(FailureText(report) + '\n');
@@ -104,7 +120,7 @@ TExitStatus Run(const TStampRequest& request) {
     for (const std::string_view file : request.Files) {
         const std::filesystem::path path = PathOfArgument(file);
         const TFileReport report =
-            request.Command == cmShow ? Show(path, request) : Set(path, request);
+            request.Command == cmShow ? Show(path, request) : Replace(path, request);
         Tell(report, request.Json);
         status = std::max(status, ExitStatusOf(report));
     }

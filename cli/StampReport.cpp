@@ -1,5 +1,6 @@
 #include "StampReport.h"
 
+#include "ImageReport.h"
 #include "LineSafeName.h"
 #include "StampMessages.h"
 #include "Utf8Win32.h"
@@ -9,8 +10,6 @@
 #include <cstdio>
 
 namespace {
-
-using TJson = nlohmann::ordered_json;
 
 // The path as UTF-8 on Windows, as its bytes elsewhere.
 std::string PathText(const std::filesystem::path& path) {
@@ -68,14 +67,6 @@ std::optional<std::string> FailureMessage(const TStampOutcome& outcome) {
     return message;
 }
 
-// The four bytes of a field as the writer puts them into the file: "39 30 00 00".
-std::string FieldBytesText(int32_t value) {
-    const TStampFieldBytes bytes = StampFieldBytes(value);
-    char text[12];
-    std::snprintf(text, sizeof text, "%02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3]);
-    return text;
-}
-
 // "Ver: 12.34.5 (release), version 12345, check -24690"
 std::string StampText(const TVersionStamp& stamp) {
     return VersionText(stamp.Version) + " (" + KindName(stamp.Version) + "), version " +
@@ -96,8 +87,17 @@ std::string ExpectationText(const TFileReport& report) {
 }
 
 std::string LeftAloneText(const TFileReport& report) {
+    if (StampMatches(report.Old)) {
+        // Only bump leaves a consistent stamp alone: one without a next version.
+        const int32_t version = report.Old.Version;
+        const bool lastOfItsVendor =
+            StampKindOf(version) == skRelease && version <= LastReleaseVersion;
+        return "Left alone: " + VersionText(version) + " (" + KindName(version) +
+               ") has no next version" +
+               (lastOfItsVendor ? ", as bump never changes the vendor" : "");
+    }
     return std::string(StampMessageFor(soReadMismatch).Text) + " Left alone: it holds " +
-           StampText(report.Old) + "; --force overwrites it";
+           StampText(report.Old) + (report.Command == cmSet ? "; --force overwrites it" : "");
 }
 
 std::string PlannedWriteText(const TVersionStamp& stamp) {
@@ -109,7 +109,7 @@ std::string PlannedWriteText(const TVersionStamp& stamp) {
 }
 
 std::string NewStampText(const TFileReport& report) {
-    return report.DryRun ? PlannedWriteText(report.New) : "wrote " + StampText(report.New);
+    return report.DryRun ? PlannedWriteText(*report.New) : "wrote " + StampText(*report.New);
 }
 
 TJson ReasonJson(const TStampOutcome& outcome) {
@@ -143,6 +143,7 @@ TJson ReadJson(const TFileReport& report) {
         object["message"] = StampMessageFor(verdict).Text;
     }
     object["reason"] = ReasonJson(report.Read);
+    object["pe"] = ImageJson(report.OldImage);
     return object;
 }
 
@@ -160,29 +161,82 @@ TJson FieldWriteJson(const char* field, int64_t offset, int32_t value) {
     return {{"field", field}, {"offset", offset}, {"bytes", FieldBytesText(value)}};
 }
 
+// The fields written or to be written: the stamp's two, and the PE checksum where it is known.
+TJson WritesJson(const TFileReport& report) {
+    TJson writes = TJson::array();
+    if (!report.New) {
+        return writes;
+    }
+    writes.push_back(FieldWriteJson("version", VersionFieldOffset, report.New->Version));
+    writes.push_back(FieldWriteJson("check", CheckFieldOffset, report.New->Check));
+    const bool checksumKnown = report.Checksum && report.Checksum->Result != pwUnreadable &&
+                               report.Checksum->Result != pwOverlapsStamp;
+    if (checksumKnown) {
+        writes.push_back(FieldWriteJson("pe-checksum", report.Checksum->Offset,
+                                        static_cast<int32_t>(report.Checksum->Value)));
+    }
+    return writes;
+}
+
+const char* SetOutcomeName(const TFileReport& report) {
+    if (report.LeftAlone) {
+        return StampMatches(report.Old) ? "no-next-version" : "left-alone";
+    }
+    if (ChecksumFailed(report)) {
+        return ChecksumOutcomeName(report.Checksum->Result);
+    }
+    return OutcomeName(FinalOutcome(report).Result);
+}
+
+TJson SetMessageJson(const TFileReport& report) {
+    if (const std::optional<std::string> failure = FailureMessage(FinalOutcome(report))) {
+        return *failure;
+    }
+    if (report.LeftAlone) {
+        return StampMatches(report.Old) ? LeftAloneText(report)
+                                        : StampMessageFor(soReadMismatch).Text;
+    }
+    if (ChecksumFailed(report)) {
+        return ChecksumFailureMessage(report);
+    }
+    return report.DryRun ? TJson(nullptr) : TJson(StampMessageFor(soWriteDone).Text);
+}
+
+TJson SetReasonJson(const TFileReport& report) {
+    if (ChecksumFailed(report) && report.Checksum->Reason) {
+        return report.Checksum->Reason.message();
+    }
+    return ReasonJson(FinalOutcome(report));
+}
+
 // The new stamp, what became of writing it, the stamp found before and the bytes concerned.
 TJson SetJson(const TFileReport& report) {
-    const TStampOutcome& outcome = FinalOutcome(report);
     TJson object;
-    object["outcome"] = report.LeftAlone ? "left-alone" : OutcomeName(outcome.Result);
-    AddStamp(object, report.New);
-    if (const std::optional<std::string> failure = FailureMessage(outcome)) {
-        object["message"] = *failure;
-    } else if (report.LeftAlone) {
-        object["message"] = StampMessageFor(soReadMismatch).Text;
+    object["outcome"] = SetOutcomeName(report);
+    if (report.New) {
+        AddStamp(object, *report.New);
     } else {
-        object["message"] =
-            report.DryRun ? TJson(nullptr) : TJson(StampMessageFor(soWriteDone).Text);
+        AddNoStamp(object);
     }
-    object["reason"] = ReasonJson(outcome);
+    object["message"] = SetMessageJson(report);
+    object["reason"] = SetReasonJson(report);
     object["dry_run"] = report.DryRun;
     object["old"] = ReadJson(report);
-    object["writes"] = {FieldWriteJson("version", VersionFieldOffset, report.New.Version),
-                        FieldWriteJson("check", CheckFieldOffset, report.New.Check)};
+    object["writes"] = WritesJson(report);
+    object["pe"] = ImageJson(report.NewImage);
+    object["warnings"] = Warnings(report);
     return object;
 }
 
 } // namespace
+
+// The four bytes of a field as the writer puts them into the file: "39 30 00 00".
+std::string FieldBytesText(int32_t value) {
+    const TStampFieldBytes bytes = StampFieldBytes(value);
+    char text[12];
+    std::snprintf(text, sizeof text, "%02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
+}
 
 const TStampOutcome& FinalOutcome(const TFileReport& report) {
     return report.Write ? *report.Write : report.Read;
@@ -193,20 +247,29 @@ bool HoldsExpected(const TFileReport& report) {
            StampMatches(report.Old);
 }
 
+std::string WarningText(const TFileReport& report, const std::string& warning) {
+    return std::string(ProgramName) + ": " + PathInLine(report.Path) + ": warning: " + warning;
+}
+
 std::string ReportText(const TFileReport& report) {
     const std::string path = PathInLine(report.Path);
     if (report.Command == cmShow) {
         return path + ": " + StampText(report.Old) + ", " + VerdictText(report.Old) +
-               ExpectationText(report);
+               ExpectationText(report) + ImageText(report.OldImage);
     }
     return path + ": was " + StampText(report.Old) + ", " + VerdictText(report.Old) + "; " +
-           NewStampText(report);
+           NewStampText(report) + NewChecksumText(report);
 }
 
 std::string FailureText(const TFileReport& report) {
-    const std::string message = report.LeftAlone
-                                    ? LeftAloneText(report)
-                                    : FailureMessage(FinalOutcome(report)).value_or("");
+    std::string message;
+    if (report.LeftAlone) {
+        message = LeftAloneText(report);
+    } else if (ChecksumFailed(report)) {
+        message = ChecksumFailureMessage(report);
+    } else {
+        message = FailureMessage(FinalOutcome(report)).value_or("");
+    }
     return std::string(ProgramName) + ": " + PathInLine(report.Path) + ": " + message;
 }
 

@@ -8,12 +8,12 @@
 
 constexpr const char* ProgramName = "talmoor-stamp";
 
-enum TCommand { cmShow, cmSet };
+enum TCommand { cmShow, cmSet, cmBump };
 
 // The exit statuses; with several files the highest one wins.
 enum TExitStatus {
     esOk = 0,
-    esInconsistent = 1, // also: not the expected version, or a stamp set left alone
+    esInconsistent = 1, // also: not the expected version, or a stamp set or bump left alone
     esUsage = 2,
     esFailed = 3,
 };
@@ -21,8 +21,9 @@ enum TExitStatus {
 struct TStampRequest {
     TCommand Command = cmShow;
     bool Json = false;
-    bool DryRun = false;             // set only
+    bool DryRun = false;             // set and bump
     bool Force = false;              // set only: overwrite a stamp that does not add up
+    bool PeChecksum = false;         // set and bump: write a PE image's CheckSum anew
     int32_t Version = 0;             // set only
     std::optional<int32_t> Expected; // show only: the version every file must hold
     // Each FILE as given, a view of the argument list, which outlives the run: a batch of many

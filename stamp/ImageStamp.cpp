@@ -5,18 +5,19 @@
 
 namespace {
 
-// The facts of the image that a view shows, its checksum worked out only where one is set.
-std::optional<TPeFacts> FactsOfView(const TFileView& view) {
-    const std::optional<TPeLayout> layout = PeLayoutOf(view);
+// The facts of the image as the file holds it, its checksum worked out only where one is set.
+std::optional<TPeFacts> FactsOfFile(TRawFile& file) {
+    const std::optional<TPeLayout> layout = PeLayoutOf(ReadPeHeaderBytes(file));
     if (!layout) {
         return std::nullopt;
     }
-    TWordSum sum{&view, layout->CheckSumOffset};
+    const TFileView asItIs(file);
+    TWordSum sum{&asItIs, layout->CheckSumOffset};
     std::error_code error;
     if (layout->StoredCheckSum != 0) {
-        error = SumWords(view.File(), {&sum});
+        error = SumWords(file, {&sum});
     }
-    return PeFactsOf(*layout, ChecksumStateOf(*layout, sum, view.Size(), error));
+    return PeFactsOf(*layout, ChecksumStateOf(*layout, sum, file.Size(), error));
 }
 
 // The image as found and as the new stamp leaves it, from one read through the file where a
@@ -24,8 +25,11 @@ std::optional<TPeFacts> FactsOfView(const TFileView& view) {
 class TStampingStudy {
 public:
     TStampingStudy(TRawFile& file, const TVersionStamp& next)
-        : FFound(file), FStamped(file, LaidStamp(next)), FFoundLayout(PeLayoutOf(FFound)),
-          FStampedLayout(PeLayoutOf(FStamped)) {}
+        : FFound(file), FStamped(file, LaidStamp(next)) {
+        const TPeHeaderBytes headers = ReadPeHeaderBytes(file);
+        FFoundLayout = PeLayoutOf(headers);
+        FStampedLayout = PeLayoutOf(HeaderBytesIn(headers, FStamped));
+    }
 
     TImageStamping Result(bool updateChecksum) {
         const bool foundSum = FFoundLayout && FFoundLayout->StoredCheckSum != 0;
@@ -78,6 +82,17 @@ private:
     }
 };
 
+std::optional<TVersionStamp> StudyRule(const TStampRule& rule, const TVersionStamp& previous,
+                                       TRawFile& file, bool updateChecksum, TImageStamping& image) {
+    const std::optional<TVersionStamp> next = rule(previous);
+    if (next) {
+        image = TStampingStudy(file, *next).Result(updateChecksum);
+    } else {
+        image.Before = FactsOfFile(file);
+    }
+    return next;
+}
+
 // A planned CheckSum, once written, is the stamped file's own.
 void MarkWritten(TImageStamping& image, TPeChecksumResult result) {
     image.Checksum->Result = result;
@@ -110,9 +125,8 @@ void WriteChecksum(TRawFile& file, TImageStamping& image) {
 TStampOutcome ReadStampAndImage(const std::filesystem::path& path, TVersionStamp& stamp,
                                 std::optional<TPeFacts>& image) {
     image.reset();
-    return ReadStampWith(path, stamp, [&image](const TVersionStamp&, TRawFile& file) {
-        image = FactsOfView(TFileView(file));
-    });
+    return ReadStampWith(
+        path, stamp, [&image](const TVersionStamp&, TRawFile& file) { image = FactsOfFile(file); });
 }
 
 TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,
@@ -120,10 +134,7 @@ TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TSt
     TImageReplacement replacement;
     TReplaceSteps steps;
     steps.Next = [&](const TVersionStamp& previous, TRawFile& file) {
-        replacement.Next = rule(previous);
-        if (replacement.Next) {
-            replacement.Image = TStampingStudy(file, *replacement.Next).Result(updateChecksum);
-        }
+        replacement.Next = StudyRule(rule, previous, file, updateChecksum, replacement.Image);
         return replacement.Next;
     };
     steps.AfterStamp = [&replacement](TRawFile& file) { WriteChecksum(file, replacement.Image); };
@@ -137,10 +148,7 @@ TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStamp
     TVersionStamp previous;
     plan.Stamp.Outcome =
         ReadStampWith(path, previous, [&](const TVersionStamp& read, TRawFile& file) {
-            plan.Next = rule(read);
-            if (plan.Next) {
-                plan.Image = TStampingStudy(file, *plan.Next).Result(updateChecksum);
-            }
+            plan.Next = StudyRule(rule, read, file, updateChecksum, plan.Image);
         });
     if (plan.Stamp.Outcome.Result == saOk) {
         plan.Stamp.Previous = previous;

@@ -54,23 +54,16 @@ const TOptionalHeaderKind* OptionalHeaderKindOf(uint16_t magic) {
     return nullptr;
 }
 
-// The PE headers' bytes from the signature on, as far as the file holds them; empty where the
-// MZ header is missing or e_lfanew points outside the file.
-std::vector<unsigned char> NtHeaderBytes(const TFileView& view, int64_t& start) {
-    std::array<unsigned char, DosHeaderSize> dos{};
+static_assert(CheckFieldOffset >= int64_t{DosHeaderSize} &&
+                  VersionFieldOffset >= int64_t{DosHeaderSize},
+              "the stamp lies past the MZ header");
+
+// Up to count bytes at offset, as many as the file holds; a failed read counts as none.
+std::vector<unsigned char> BytesAt(TRawFile& file, int64_t offset, size_t count) {
+    std::vector<unsigned char> bytes(count);
     std::error_code error;
-    if (view.ReadAt(0, dos.data(), dos.size(), error) != dos.size() || dos[0] != 'M' ||
-        dos[1] != 'Z') {
-        return {};
-    }
-    start = DoubleWord(&dos[NewHeaderPointer]);
-    if (start >= view.Size()) {
-        return {};
-    }
-    std::vector<unsigned char> bytes(
-        static_cast<size_t>(std::min<int64_t>(NtHeadersReadSize, view.Size() - start)));
-    bytes.resize(view.ReadAt(start, bytes.data(), bytes.size(), error));
-    return bytes;
+    bytes.resize(file.ReadAt(offset, bytes.data(), bytes.size(), error));
+    return error ? std::vector<unsigned char>() : bytes;
 }
 
 // The certificate table as the security directory entry gives it (a file offset and a size),
@@ -99,13 +92,6 @@ int64_t TFileView::Size() const {
     return FFile.Size();
 }
 
-size_t TFileView::ReadAt(int64_t offset, unsigned char* buffer, size_t count,
-                         std::error_code& error) const {
-    const size_t got = FFile.ReadAt(offset, buffer, count, error);
-    LayOver(offset, buffer, got);
-    return got;
-}
-
 void TFileView::LayOver(int64_t offset, unsigned char* buffer, size_t count) const {
     const int64_t end = offset + static_cast<int64_t>(count);
     for (const TLaidBytes& laid : FLaid) {
@@ -123,9 +109,31 @@ std::vector<TLaidBytes> LaidStamp(const TVersionStamp& stamp) {
             {CheckFieldOffset, StampFieldBytes(stamp.Check)}};
 }
 
-std::optional<TPeLayout> PeLayoutOf(const TFileView& view) {
-    int64_t start = 0;
-    const std::vector<unsigned char> bytes = NtHeaderBytes(view, start);
+TPeHeaderBytes ReadPeHeaderBytes(TRawFile& file) {
+    TPeHeaderBytes bytes;
+    bytes.FileSize = file.Size();
+    bytes.Dos = BytesAt(file, 0, DosHeaderSize);
+    if (bytes.Dos.size() != DosHeaderSize || bytes.Dos[0] != 'M' || bytes.Dos[1] != 'Z') {
+        return bytes;
+    }
+    bytes.NtStart = DoubleWord(&bytes.Dos[NewHeaderPointer]);
+    if (bytes.NtStart < bytes.FileSize) {
+        bytes.Nt = BytesAt(file, bytes.NtStart,
+                           static_cast<size_t>(std::min<int64_t>(NtHeadersReadSize,
+                                                                 bytes.FileSize - bytes.NtStart)));
+    }
+    return bytes;
+}
+
+TPeHeaderBytes HeaderBytesIn(TPeHeaderBytes bytes, const TFileView& view) {
+    view.LayOver(0, bytes.Dos.data(), bytes.Dos.size());
+    view.LayOver(bytes.NtStart, bytes.Nt.data(), bytes.Nt.size());
+    return bytes;
+}
+
+std::optional<TPeLayout> PeLayoutOf(const TPeHeaderBytes& headers) {
+    const int64_t start = headers.NtStart;
+    const std::vector<unsigned char>& bytes = headers.Nt;
     if (bytes.size() < OptionalHeaderStart + 2 || DoubleWord(bytes.data()) != 0x00004550) {
         return std::nullopt;
     }
@@ -135,7 +143,8 @@ std::optional<TPeLayout> PeLayoutOf(const TFileView& view) {
         start + static_cast<int64_t>(OptionalHeaderStart) + static_cast<int64_t>(optionalSize);
     // The optional header must hold its fixed part and lie inside the file; then so does every
     // byte read from it below.
-    if (kind == nullptr || optionalSize < kind->DirectoriesStart || optionalEnd > view.Size()) {
+    if (kind == nullptr || optionalSize < kind->DirectoriesStart ||
+        optionalEnd > headers.FileSize) {
         return std::nullopt;
     }
     const unsigned char* optional = &bytes[OptionalHeaderStart];

@@ -29,9 +29,6 @@ class TFileView {
 public:
     explicit TFileView(TRawFile& file, std::vector<TLaidBytes> laid = {});
     int64_t Size() const;
-    // Up to count bytes at offset as the view holds them; fewer at the end of the file.
-    size_t ReadAt(int64_t offset, unsigned char* buffer, size_t count,
-                  std::error_code& error) const;
     // Puts the laid bytes into a buffer that holds the file's own bytes from offset.
     void LayOver(int64_t offset, unsigned char* buffer, size_t count) const;
     TRawFile& File() const { return FFile; }
@@ -44,9 +41,23 @@ private:
 // The bytes that a stamp puts into the file, field by field.
 std::vector<TLaidBytes> LaidStamp(const TVersionStamp& stamp);
 
-// Nothing for a file that is not a PE image, or whose headers point outside the file. Only the
-// few header bytes are read, each at its offset.
-std::optional<TPeLayout> PeLayoutOf(const TFileView& view);
+// The header bytes that tell the layout: the MZ header, and from e_lfanew on as far as the file
+// holds them, enough for the fixed part of either optional header and its security entry.
+struct TPeHeaderBytes {
+    std::vector<unsigned char> Dos; // empty where the file is shorter
+    int64_t NtStart = 0;
+    std::vector<unsigned char> Nt; // empty without an MZ header, or past the file's end
+    int64_t FileSize = 0;
+};
+
+// Only those few bytes are read, each part at its offset.
+TPeHeaderBytes ReadPeHeaderBytes(TRawFile& file);
+// The same bytes as a view holds them. The stamp never lies in the MZ header, so e_lfanew, and
+// with it where the rest lies, is the same in every view.
+TPeHeaderBytes HeaderBytesIn(TPeHeaderBytes bytes, const TFileView& view);
+
+// Nothing for a file that is not a PE image, or whose headers point outside the file.
+std::optional<TPeLayout> PeLayoutOf(const TPeHeaderBytes& bytes);
 
 // Whether a stamp field overlaps the bytes from start up to end.
 bool StampOverlaps(int64_t start, int64_t end);

@@ -11,8 +11,7 @@ int32_t Signed(uint32_t bits) {
     return static_cast<int32_t>(bits);
 }
 
-// The largest numbers the selectors compose: 99.99.9 and 9.99b.
-constexpr int32_t LastReleaseVersion = 99999;
+// The largest beta number, 9.99b.
 constexpr int32_t LastBetaVersion = FirstReleaseVersion - 1;
 
 struct TSelectorRule {

@@ -41,6 +41,8 @@ enum TSelector { seReleaseVendor, seReleaseMajor, seReleaseMinor, seBetaMajor, s
 
 // Every release number is at least this, every beta number below it.
 constexpr int32_t FirstReleaseVersion = 1000;
+// The largest number the selectors compose, 99.99.9.
+constexpr int32_t LastReleaseVersion = 99999;
 
 int32_t ReleaseVersion(const TReleaseParts& parts);
 int32_t BetaVersion(const TBetaParts& parts);

@@ -176,6 +176,7 @@ TEST_F(SetTest, JsonOfAStampLeftAlone) {
                                  {"text", "Ver: 12.34.5"},
                                  {"message", mismatch},
                                  {"reason", nullptr},
+                                 {"pe", nullptr},
                              }));
     EXPECT_TRUE(
         run.Err.starts_with("talmoor-stamp: " + odd.string() + ": " + mismatch + " Left alone"))
@@ -317,6 +318,7 @@ TEST_F(SetTest, JsonTellsTheNewStampTheOldOneAndTheBytes) {
         {"text", "Ver: 1.00.0"},
         {"message", "File version looks okay."},
         {"reason", nullptr},
+        {"pe", nullptr},
     };
     const nlohmann::json writes = {
         {{"field", "version"}, {"offset", 3143400}, {"bytes", "39 30 00 00"}},
@@ -335,6 +337,8 @@ TEST_F(SetTest, JsonTellsTheNewStampTheOldOneAndTheBytes) {
                                                   {"dry_run", false},
                                                   {"old", old},
                                                   {"writes", writes},
+                                                  {"pe", nullptr},
+                                                  {"warnings", nlohmann::json::array()},
                                               }));
 }
 

@@ -195,6 +195,7 @@ TEST_F(ShowTest, JsonTellsEveryFieldOfAReadStamp) {
                                                {"text", "Ver: 3.07b"},
                                                {"message", "File version looks okay."},
                                                {"reason", nullptr},
+                                               {"pe", nullptr},
                                            }));
     ASSERT_TRUE(std::getline(lines, line));
     const auto second = nlohmann::json::parse(line);
@@ -222,6 +223,7 @@ TEST_F(ShowTest, JsonOfAFailureCarriesMessageAndReason) {
                   {"text", nullptr},
                   {"message", "Could not open game.exe file. (No such file or directory)"},
                   {"reason", "No such file or directory"},
+                  {"pe", nullptr},
               }));
 }
 
@@ -315,7 +317,7 @@ TEST_F(ShowTest, JsonOfTheGateTellsWhetherEachFileMatched) {
     const fs::path odd = Stamped("odd.exe", {12345, 7});
     const std::string missing = (Dir / "missing.exe").string();
     const TChildRun run = RunTool({"show", "--json", "--expect", "12.34.5", good.string(),
-                                  other.string(), odd.string(), missing});
+                                   other.string(), odd.string(), missing});
     EXPECT_EQ(run.ExitStatus, 3);
     std::istringstream lines(run.Out);
     std::string line;

@@ -1,6 +1,7 @@
 // What talmoor-stamp asks of the operating system about the client file, seen through strace.
 
 #include "FileBytes.h"
+#include "PeFixture.h"
 #include "StampFile.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
@@ -79,7 +80,8 @@ protected:
     }
 };
 
-// Show, and set with --dry-run, open the file once for reading and read the two fields.
+// Show, and set with --dry-run, open the file once for reading and read the two fields, and the
+// MZ header that tells that the file is no PE image.
 TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
     const std::vector<std::string> commands[] = {{"show"}, {"set", "--dry-run", "12.34.5"}};
     for (std::vector<std::string> arguments : commands) {
@@ -92,8 +94,9 @@ TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
         const TFileCalls calls = CallsOnFile(Log, file);
         ASSERT_EQ(calls.Opens.size(), 1u);
         EXPECT_TRUE(calls.Opens[0].starts_with("O_RDONLY")) << calls.Opens[0];
-        EXPECT_EQ(calls.Data, (std::vector<std::string>{"pread64 4 at 3143400 = 4",
-                                                        "pread64 4 at 1414493 = 4"}));
+        EXPECT_EQ(calls.Data,
+                  (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
+                                            "pread64 64 at 0 = 64"}));
         EXPECT_EQ(calls.Syncs, 0);
     }
 }
@@ -112,9 +115,81 @@ TEST_F(TraceTest, SetReadsAndWritesThroughOneDescriptor) {
     // fallocate's last two numbers are the offset and the length, the other way round
     EXPECT_EQ(calls.Data,
               (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
-                                        "fallocate 3143400 at 4 = 0", "fallocate 1414493 at 4 = 0",
-                                        "pwrite64 4 at 3143400 = 4", "pwrite64 4 at 1414493 = 4"}));
+                                        "pread64 64 at 0 = 64", "fallocate 3143400 at 4 = 0",
+                                        "fallocate 1414493 at 4 = 0", "pwrite64 4 at 3143400 = 4",
+                                        "pwrite64 4 at 1414493 = 4"}));
     EXPECT_EQ(calls.Syncs, 1);
+}
+
+struct TImageTraceCase {
+    std::string Name;
+    std::vector<std::string> Arguments; // the file goes last
+    TChecksumFixture Checksum;
+    std::vector<std::string> Data;
+    int Syncs;
+};
+
+// A PE image: beside the stamp only the MZ header and the headers from e_lfanew on are read, each
+// at its offset; the whole file only where a CheckSum is set or written, and then once, for the
+// CheckSum as found and as the new stamp leaves it alike.
+TEST_F(TraceTest, ImageIsReadThroughOnlyForItsChecksum) {
+    const std::vector<std::string> stamp = {"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
+                                            "pread64 64 at 0 = 64", "pread64 176 at 128 = 176"};
+    const std::vector<std::string> wholeFile = {
+        "pread64 1048576 at 0 = 1048576", "pread64 1048576 at 1048576 = 1048576",
+        "pread64 1048576 at 2097152 = 1048576", "pread64 1048576 at 3145728 = 1048576"};
+    const std::vector<std::string> stampWrite = {
+        "fallocate 3143400 at 4 = 0", "fallocate 1414493 at 4 = 0", "pwrite64 4 at 3143400 = 4",
+        "pwrite64 4 at 1414493 = 4"};
+    const std::vector<std::string> checksumWrite = {"fallocate 216 at 4 = 0",
+                                                    "pwrite64 4 at 216 = 4"};
+    const auto joined = [](std::vector<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) {
+            all.insert(all.end(), part.begin(), part.end());
+        }
+        return all;
+    };
+    const TImageTraceCase cases[] = {
+        {"show, no CheckSum", {"show"}, cfZero, stamp, 0},
+        {"show, CheckSum set", {"show"}, cfValid, joined({stamp, wholeFile}), 0},
+        {"set, no CheckSum", {"set", "12.34.6"}, cfZero, joined({stamp, stampWrite}), 1},
+        {"set, CheckSum made stale",
+         {"set", "12.34.6"},
+         cfValid,
+         joined({stamp, wholeFile, stampWrite}),
+         1},
+        {"set --pe-checksum",
+         {"set", "--pe-checksum", "12.34.6"},
+         cfValid,
+         joined({stamp, wholeFile, stampWrite, checksumWrite}),
+         2},
+        {"bump --pe-checksum, no CheckSum",
+         {"bump", "--pe-checksum"},
+         cfZero,
+         joined({stamp, wholeFile, stampWrite, checksumWrite}),
+         2},
+        {"bump --dry-run --pe-checksum",
+         {"bump", "--dry-run", "--pe-checksum"},
+         cfValid,
+         joined({stamp, wholeFile}),
+         0},
+    };
+    for (const TImageTraceCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path file = Dir / "game.exe";
+        TPeFixture fixture;
+        fixture.Checksum = c.Checksum;
+        MakePeFile(file, fixture);
+        std::vector<std::string> arguments = c.Arguments;
+        arguments.push_back(file.string());
+        const TChildRun run = Traced(arguments);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Err;
+        const TFileCalls calls = CallsOnFile(Log, file);
+        EXPECT_EQ(calls.Opens.size(), 1u);
+        EXPECT_EQ(calls.Data, c.Data);
+        EXPECT_EQ(calls.Syncs, c.Syncs);
+    }
 }
 
 struct TWriteFaultCase {
@@ -213,6 +288,38 @@ TEST_F(TraceTest, SecondWriterWaitsForTheFirst) {
     EXPECT_EQ(second.Out, file.string() +
                               ": was Ver: 12.34.5 (release), version 12345, check -24690, "
                               "consistent; wrote Ver: 3.07b (beta), version 307, check -614\n");
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
+}
+
+// Two bumps of one file: the second, started while the first holds the lock and is held up
+// before its first write, waits for it and reads the stamp the first wrote, so the two make two
+// steps, never one.
+TEST_F(TraceTest, SecondBumpMakesTheSecondStep) {
+    const fs::path file = Dir / "game.exe";
+    MakeStampedFile(file, {12345, -24690});
+    const TBytes expected = WithStampBytes(ReadAllBytes(file), {12347, -24694});
+    TChildRun first;
+    std::atomic<bool> firstDone = false;
+    std::thread slow([&] {
+        first =
+            Traced({"bump", file.string()}, {"-e", "inject=pwrite64:delay_enter=2000000:when=1"});
+        firstDone = true;
+    });
+    while (!firstDone && !LockTaken(Log, file)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const TChildRun second = RunTool({"bump", file.string()});
+    slow.join();
+    EXPECT_EQ(first.ExitStatus, 0) << first.Err;
+    EXPECT_EQ(first.Out, file.string() +
+                             ": was Ver: 12.34.5 (release), version 12345, check -24690, "
+                             "consistent; wrote Ver: 12.34.6 (release), version 12346, check "
+                             "-24692\n");
+    EXPECT_EQ(second.ExitStatus, 0) << second.Err;
+    EXPECT_EQ(second.Out, file.string() +
+                              ": was Ver: 12.34.6 (release), version 12346, check -24692, "
+                              "consistent; wrote Ver: 12.34.7 (release), version 12347, check "
+                              "-24694\n");
     EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
 }
 

@@ -25,7 +25,7 @@ protected:
 const std::string TryHelp = "Try 'talmoor-stamp --help' for more information.\n";
 const std::string NotAnOption = " is not an option (a file whose name starts with '-' goes after "
                                 "'--')";
-const std::string Commands = " (the commands are show and set)";
+const std::string Commands = " (the commands are show, set and bump)";
 const std::string Neither =
     " is neither a release V.MM.m (1.00.0 to 99.99.9) nor a beta M.MMb (0.00b to 9.99b)";
 
@@ -49,6 +49,12 @@ TEST_F(UsageTest, UsageErrorsNameWhatWasWrong) {
         {{"show"}, "'show' needs a FILE"},
         {{"set"}, "'set' needs a VERSION and a FILE"},
         {{"set", "12.34.5"}, "'set' needs a FILE"},
+        {{"bump"}, "'bump' needs a FILE"},
+        {{"bump", "--json", "--"}, "'bump' needs a FILE"},
+        {{"bump", "--force", "FILE"}, "'bump' takes no '--force'"},
+        {{"bump", "FILE", "--expect", "1.00.0"}, "'bump' takes no '--expect'"},
+        {{"show", "--pe-checksum", "FILE"}, "'show' takes no '--pe-checksum'"},
+        {{"bump", "--pe-checksum=1", "FILE"}, "option '--pe-checksum' takes no value"},
         {{"show", "--bogus", "FILE"}, "unrecognized option '--bogus'"},
         {{"show", "FILE", "--bogus=1", "--force"}, "unrecognized option '--bogus=1'"},
         {{"show", "--jso", "FILE"}, "unrecognized option '--jso'"},
@@ -237,38 +243,68 @@ std::string MissingLineStart(const std::vector<std::string>& lines,
 
 TEST_F(UsageTest, HelpTellsEveryCommandOptionFormLockAndStatus) {
     const std::vector<std::string> statuses = {"Exit status:", "  0 ", "  1 ", "  2 ", "  3 "};
-    const std::vector<std::string> shared = {"1.00.0 to 99.99.9", "0.00b to 9.99b",
-                                             "up to 5 seconds", "cutting it short",
+    const std::vector<std::string> shared = {"up to 5 seconds", "cutting it short",
                                              "highest status wins"};
+    const std::vector<std::string> versionForms = {"1.00.0 to 99.99.9", "0.00b to 9.99b"};
     THelpCase program{{"--help"},
                       {"Usage: talmoor-stamp show [--json] [--expect VERSION] FILE...",
-                       "  or:  talmoor-stamp set [--dry-run] [--force] [--json] VERSION FILE...",
-                       "  or:  talmoor-stamp --help | --version", "Commands:", "  show ", "  set ",
-                       "Options:", "  --json ", "  --expect VERSION, --expect=VERSION",
-                       "  --dry-run ", "  --force ", "  -h, --help ", "  --version ", "  -- ",
-                       "VERSION:", "Writers' lock:"},
+                       "  or:  talmoor-stamp set [--dry-run] [--force] [--json] [--pe-checksum] "
+                       "VERSION",
+                       "                         FILE...",
+                       "  or:  talmoor-stamp bump [--dry-run] [--json] [--pe-checksum] FILE...",
+                       "  or:  talmoor-stamp --help | --version",
+                       "Commands:",
+                       "  show ",
+                       "  set ",
+                       "  bump ",
+                       "Options:",
+                       "  --json ",
+                       "  --expect VERSION, --expect=VERSION",
+                       "  --dry-run ",
+                       "  --force ",
+                       "  --pe-checksum ",
+                       "  -h, --help ",
+                       "  --version ",
+                       "  -- ",
+                       "VERSION:",
+                       "Windows executables:",
+                       "Writers' lock:"},
                       {"Another writer of this tool holds the file", "matches_expected", "dry_run",
-                       "starts with '-' goes after '--'"},
+                       "starts with '-' goes after '--'", "(set, bump) where FILE is a PE image",
+                       "Stamp first, then sign.", "next version of the same kind"},
                       {}};
     THelpCase show{{"show", "--help"},
                    {"Usage: talmoor-stamp show [--json] [--expect VERSION] FILE...",
                     "Options:", "  --json ", "  --expect VERSION, --expect=VERSION",
-                    "  -h, --help ", "  -- ", "VERSION:", "Writers' lock:"},
-                   {"show waits for a writer of this tool", "matches_expected"},
-                   {"  --dry-run", "  --force", "  --version", "  or:"}};
-    THelpCase set{{"set", "--help"},
-                  {"Usage: talmoor-stamp set [--dry-run] [--force] [--json] VERSION FILE...",
-                   "Options:", "  --json ", "  --dry-run ", "  --force ", "  -h, --help ", "  -- ",
-                   "VERSION:", "Writers' lock:"},
-                  {"Another writer of this tool holds the file", "dry_run"},
-                  {"  --expect", "  --version", "  or:"}};
-    for (THelpCase* c : {&program, &show, &set}) {
+                    "  -h, --help ", "  -- ", "VERSION:", "Windows executables:", "Writers' lock:"},
+                   {"show waits for a writer of this tool", "matches_expected", "stamp_overlaps",
+                    "'; signed'"},
+                   {"  --dry-run", "  --force", "  --pe-checksum  ", "  --version", "  or:"}};
+    THelpCase set{
+        {"set", "--help"},
+        {"Usage: talmoor-stamp set [--dry-run] [--force] [--json] [--pe-checksum] VERSION",
+         "Options:", "  --json ", "  --dry-run ", "  --force ", "  --pe-checksum ", "  -h, --help ",
+         "  -- ", "VERSION:", "Windows executables:", "Writers' lock:"},
+        {"Another writer of this tool holds the file", "dry_run", "warnings",
+         "Stamp first, then sign."},
+        {"  --expect", "  --version", "  or:"}};
+    THelpCase bump{{"bump", "--help"},
+                   {"Usage: talmoor-stamp bump [--dry-run] [--json] [--pe-checksum] FILE...",
+                    "Options:", "  --json ", "  --dry-run ", "  --pe-checksum ", "  -h, --help ",
+                    "  -- ", "Windows executables:", "Writers' lock:"},
+                   {"12.34.9 to 12.35.0", "3.99b to 4.00b", "12.99.9 has no next version",
+                    "two steps, never one", "dry_run", "warnings"},
+                   {"  --expect", "  --force", "  --version", "VERSION:", "  or:"}};
+    for (THelpCase* c : {&program, &show, &set, &bump}) {
         c->Lines.insert(c->Lines.end(), statuses.begin(), statuses.end());
         c->Lines.push_back("Examples:");
         c->Lines.push_back("  $ talmoor-stamp " + (c == &program ? "show" : c->Arguments[0]));
         c->Phrases.insert(c->Phrases.end(), shared.begin(), shared.end());
+        if (c != &bump) {
+            c->Phrases.insert(c->Phrases.end(), versionForms.begin(), versionForms.end());
+        }
     }
-    for (const THelpCase* c : {&program, &show, &set}) {
+    for (const THelpCase* c : {&program, &show, &set, &bump}) {
         SCOPED_TRACE(testing::PrintToString(c->Arguments));
         const TChildRun run = RunTool(c->Arguments);
         EXPECT_EQ(run.ExitStatus, 0);

@@ -17,18 +17,6 @@ using TBytes = std::vector<unsigned char>;
 
 const TVersionStamp NewStamp{12346, -24692};
 
-TPeFixture Fixture(TPeFormat format, TChecksumFixture checksum) {
-    TPeFixture fixture;
-    fixture.Format = format;
-    fixture.Checksum = checksum;
-    return fixture;
-}
-
-TPeFixture With(TPeFixture fixture, void (*change)(TPeFixture&)) {
-    change(fixture);
-    return fixture;
-}
-
 std::optional<TPeFacts> Facts(bool isSigned, TPeChecksumState checksum, bool inHeaders = false,
                               bool inCertificate = false) {
     return TPeFacts{isSigned, checksum, inHeaders, inCertificate};
@@ -44,31 +32,33 @@ struct TFactsCase {
 std::vector<TFactsCase> FactsCases() {
     const std::optional<TPeFacts> notAnImage;
     return {
-        {"PE32, no checksum", Fixture(pfPe32, cfZero), Facts(false, pcNone)},
-        {"PE32, valid checksum", Fixture(pfPe32, cfValid), Facts(false, pcValid)},
-        {"PE32, stale checksum", Fixture(pfPe32, cfStale), Facts(false, pcStale)},
-        {"PE32+, no checksum", Fixture(pfPe32Plus, cfZero), Facts(false, pcNone)},
-        {"PE32+, valid checksum", Fixture(pfPe32Plus, cfValid), Facts(false, pcValid)},
-        {"PE32+, stale checksum", Fixture(pfPe32Plus, cfStale), Facts(false, pcStale)},
+        {"PE32, no checksum", PeFixtureOf(pfPe32, cfZero), Facts(false, pcNone)},
+        {"PE32, valid checksum", PeFixtureOf(pfPe32, cfValid), Facts(false, pcValid)},
+        {"PE32, stale checksum", PeFixtureOf(pfPe32, cfStale), Facts(false, pcStale)},
+        {"PE32+, no checksum", PeFixtureOf(pfPe32Plus, cfZero), Facts(false, pcNone)},
+        {"PE32+, valid checksum", PeFixtureOf(pfPe32Plus, cfValid), Facts(false, pcValid)},
+        {"PE32+, stale checksum", PeFixtureOf(pfPe32Plus, cfStale), Facts(false, pcStale)},
         {"PE32, signed", SignedPeFixture(pfPe32, cfValid), Facts(true, pcValid)},
         {"PE32+, signed", SignedPeFixture(pfPe32Plus, cfZero), Facts(true, pcNone)},
         {"PE32+, signed, stale checksum", SignedPeFixture(pfPe32Plus, cfStale),
          Facts(true, pcStale)},
         // the sum's words are counted from the file's start, whatever the field's alignment
         {"CheckSum field at an odd offset",
-         With(Fixture(pfPe32, cfValid), [](TPeFixture& f) { f.HeaderOffset = 0x81; }),
+         With(PeFixtureOf(pfPe32, cfValid), [](TPeFixture& f) { f.HeaderOffset = 0x81; }),
          Facts(false, pcValid)},
         {"CheckSum field across a read block's end",
-         With(Fixture(pfPe32Plus, cfValid),
+         With(PeFixtureOf(pfPe32Plus, cfValid),
               [](TPeFixture& f) { f.HeaderOffset = (1 << 20) - 24 - 64 - 2; }),
          Facts(false, pcValid)},
         {"odd length, valid checksum",
-         With(Fixture(pfPe32, cfValid), [](TPeFixture& f) { f.Size += 1; }), Facts(false, pcValid)},
+         With(PeFixtureOf(pfPe32, cfValid), [](TPeFixture& f) { f.Size += 1; }),
+         Facts(false, pcValid)},
         {"words folding to 0xFFFF",
-         With(Fixture(pfPe32Plus, cfValid), [](TPeFixture& f) { f.SumOfAllOnes = true; }),
+         With(PeFixtureOf(pfPe32Plus, cfValid), [](TPeFixture& f) { f.SumOfAllOnes = true; }),
          Facts(false, pcValid)},
         {"odd length, stale checksum",
-         With(Fixture(pfPe32, cfStale), [](TPeFixture& f) { f.Size += 1; }), Facts(false, pcStale)},
+         With(PeFixtureOf(pfPe32, cfStale), [](TPeFixture& f) { f.Size += 1; }),
+         Facts(false, pcStale)},
         // the security entry lies past the directories the header lists, or past its end
         {"four data directories",
          With(SignedPeFixture(),
@@ -82,10 +72,10 @@ std::vector<TFactsCase> FactsCases() {
               [](TPeFixture& f) { f.OptionalHeaderSize = 112 + 4 * 8 + 4; }),
          Facts(false, pcValid)},
         {"stamp inside the headers",
-         With(Fixture(pfPe32, cfZero), [](TPeFixture& f) { f.SizeOfHeaders = 0x300000; }),
+         With(PeFixtureOf(pfPe32, cfZero), [](TPeFixture& f) { f.SizeOfHeaders = 0x300000; }),
          Facts(false, pcNone, true)},
         {"stamp inside the section table",
-         With(Fixture(pfPe32, cfZero),
+         With(PeFixtureOf(pfPe32, cfZero),
               [](TPeFixture& f) { f.HeaderOffset = CheckFieldOffset - 24 - 224 - 2; }),
          Facts(false, pcNone, true)},
         {"stamp inside the certificate table",
@@ -99,19 +89,20 @@ std::vector<TFactsCase> FactsCases() {
          With(SignedPeFixture(pfPe32, cfZero),
               [](TPeFixture& f) { f.CertificateOffset = VersionFieldOffset + 4; }),
          Facts(true, pcNone)},
-        {"no MZ header", With(Fixture(pfPe32, cfValid), [](TPeFixture& f) { f.MzHeader = false; }),
-         notAnImage},
+        {"no MZ header",
+         With(PeFixtureOf(pfPe32, cfValid), [](TPeFixture& f) { f.MzHeader = false; }), notAnImage},
         {"no PE signature",
-         With(Fixture(pfPe32, cfValid), [](TPeFixture& f) { f.Signature = false; }), notAnImage},
+         With(PeFixtureOf(pfPe32, cfValid), [](TPeFixture& f) { f.Signature = false; }),
+         notAnImage},
         {"e_lfanew past the file's end",
-         With(Fixture(pfPe32, cfZero), [](TPeFixture& f) { f.HeaderOffset = 0xFFFFFF00; }),
+         With(PeFixtureOf(pfPe32, cfZero), [](TPeFixture& f) { f.HeaderOffset = 0xFFFFFF00; }),
          notAnImage},
         {"optional header past the file's end",
-         With(Fixture(pfPe32, cfZero),
+         With(PeFixtureOf(pfPe32, cfZero),
               [](TPeFixture& f) { f.HeaderOffset = static_cast<uint32_t>(f.Size) - 24 - 223; }),
          notAnImage},
         {"optional header without its fixed part",
-         With(Fixture(pfPe32Plus, cfZero), [](TPeFixture& f) { f.OptionalHeaderSize = 111; }),
+         With(PeFixtureOf(pfPe32Plus, cfZero), [](TPeFixture& f) { f.OptionalHeaderSize = 111; }),
          notAnImage},
     };
 }
@@ -134,7 +125,7 @@ TEST_F(ImageStampTest, ReadingTheStampTellsThePeFacts) {
 
 TEST_F(ImageStampTest, FileWithoutAStampHasNoFacts) {
     const fs::path file = Dir / "short.exe";
-    TPeFixture fixture = Fixture(pfPe32, cfValid);
+    TPeFixture fixture = PeFixtureOf(pfPe32, cfValid);
     fixture.Size = FileEndingWithVersion - 1;
     MakePeFile(file, fixture);
     TVersionStamp stamp;
@@ -152,35 +143,22 @@ struct TReplaceCase {
 
 std::vector<TReplaceCase> ReplaceCases() {
     return {
-        {"valid checksum, kept", Fixture(pfPe32, cfValid), false, pcStale},
-        {"valid checksum, updated", Fixture(pfPe32, cfValid), true, pcValid},
-        {"stale checksum, updated", Fixture(pfPe32Plus, cfStale), true, pcValid},
-        {"no checksum, kept", Fixture(pfPe32Plus, cfZero), false, pcNone},
-        {"no checksum, set", Fixture(pfPe32, cfZero), true, pcValid},
+        {"valid checksum, kept", PeFixtureOf(pfPe32, cfValid), false, pcStale},
+        {"valid checksum, updated", PeFixtureOf(pfPe32, cfValid), true, pcValid},
+        {"stale checksum, updated", PeFixtureOf(pfPe32Plus, cfStale), true, pcValid},
+        {"no checksum, kept", PeFixtureOf(pfPe32Plus, cfZero), false, pcNone},
+        {"no checksum, set", PeFixtureOf(pfPe32, cfZero), true, pcValid},
         {"signed, updated", SignedPeFixture(pfPe32Plus), true, pcValid},
         {"odd CheckSum offset, updated",
-         With(Fixture(pfPe32, cfValid), [](TPeFixture& f) { f.HeaderOffset = 0x81; }), true,
+         With(PeFixtureOf(pfPe32, cfValid), [](TPeFixture& f) { f.HeaderOffset = 0x81; }), true,
          pcValid},
-        {"odd length, updated", With(Fixture(pfPe32, cfStale), [](TPeFixture& f) { f.Size += 3; }),
-         true, pcValid},
+        {"odd length, updated",
+         With(PeFixtureOf(pfPe32, cfStale), [](TPeFixture& f) { f.Size += 3; }), true, pcValid},
         {"CheckSum across a read block's end, updated",
-         With(Fixture(pfPe32Plus, cfValid),
+         With(PeFixtureOf(pfPe32Plus, cfValid),
               [](TPeFixture& f) { f.HeaderOffset = (1 << 20) - 24 - 64 - 1; }),
          true, pcValid},
     };
-}
-
-// The file as the write should leave it: the new stamp and, where asked, the test's own checksum
-// of the stamped bytes.
-TBytes ExpectedAfterWrite(const TBytes& before, const TPeFixture& fixture, bool updateChecksum,
-                          uint32_t& checksum) {
-    TBytes expected = WithStampBytes(before, NewStamp);
-    checksum = TestPeChecksum(expected, CheckSumOffsetOf(fixture));
-    if (updateChecksum) {
-        expected = WithFieldBytes(expected, CheckSumOffsetOf(fixture),
-                                  LittleEndianBytes(static_cast<int32_t>(checksum)));
-    }
-    return expected;
 }
 
 TStampRule Always(const TVersionStamp& next) {
@@ -194,7 +172,7 @@ TEST_F(ImageStampTest, WriteChangesTheStampAndWhereAskedTheChecksumOnly) {
         MakePeFile(file, c.File);
         uint32_t checksum = 0;
         const TBytes expected =
-            ExpectedAfterWrite(ReadAllBytes(file), c.File, c.UpdateChecksum, checksum);
+            BytesAfterWrite(ReadAllBytes(file), c.File, NewStamp, c.UpdateChecksum, checksum);
         const TImageReplacement done = ReplaceImageStamp(file, Always(NewStamp), c.UpdateChecksum);
         EXPECT_EQ(done.Stamp.Outcome.Result, saOk);
         EXPECT_EQ(done.Stamp.Previous, c.File.Stamp);
@@ -223,7 +201,7 @@ TEST_F(ImageStampTest, PlanWorksOutTheSameAndWritesNothing) {
         MakePeFile(file, c.File);
         const TBytes before = ReadAllBytes(file);
         uint32_t checksum = 0;
-        ExpectedAfterWrite(before, c.File, c.UpdateChecksum, checksum);
+        BytesAfterWrite(before, c.File, NewStamp, c.UpdateChecksum, checksum);
         const TImageReplacement plan = PlanImageStamp(file, Always(NewStamp), c.UpdateChecksum);
         EXPECT_EQ(plan.Stamp.Outcome.Result, saOk);
         EXPECT_EQ(plan.Stamp.Previous, c.File.Stamp);
@@ -255,7 +233,7 @@ TEST_F(ImageStampTest, FileThatIsNoImageGetsItsStampAlone) {
 // stamp: the stamp is written, the checksum is not.
 TEST_F(ImageStampTest, CheckSumFieldUnderTheStampIsNotWritten) {
     const fs::path file = Dir / "game.exe";
-    TPeFixture fixture = Fixture(pfPe32, cfZero);
+    TPeFixture fixture = PeFixtureOf(pfPe32, cfZero);
     fixture.HeaderOffset = static_cast<uint32_t>(CheckFieldOffset - 24 - 64 - 2);
     MakePeFile(file, fixture);
     const TBytes expected = WithStampBytes(ReadAllBytes(file), NewStamp);
@@ -271,7 +249,7 @@ TEST_F(ImageStampTest, CheckSumFieldUnderTheStampIsNotWritten) {
 // the file an image: a version of 17744 is "PE\0\0".
 TEST_F(ImageStampTest, FactsAfterTheWriteAreTheStampedFiles) {
     const fs::path file = Dir / "game.exe";
-    TPeFixture fixture = Fixture(pfPe32, cfZero);
+    TPeFixture fixture = PeFixtureOf(pfPe32, cfZero);
     fixture.HeaderOffset = static_cast<uint32_t>(VersionFieldOffset);
     fixture.Signature = false;
     MakePeFile(file, fixture);
@@ -291,7 +269,7 @@ TEST_F(ImageStampTest, FactsAfterTheWriteAreTheStampedFiles) {
 
 TEST_F(ImageStampTest, RuleThatGivesNothingLeavesTheFileAlone) {
     const fs::path file = Dir / "game.exe";
-    MakePeFile(file, Fixture(pfPe32, cfValid));
+    MakePeFile(file, PeFixtureOf(pfPe32, cfValid));
     const TBytes before = ReadAllBytes(file);
     const TStampRule none = [](const TVersionStamp&) { return std::optional<TVersionStamp>(); };
     for (const bool dryRun : {false, true}) {
@@ -301,6 +279,8 @@ TEST_F(ImageStampTest, RuleThatGivesNothingLeavesTheFileAlone) {
         EXPECT_EQ(result.Stamp.Outcome.Result, saOk);
         EXPECT_TRUE(result.Stamp.Refused);
         EXPECT_EQ(result.Next, std::nullopt);
+        EXPECT_EQ(result.Image.Before, Facts(false, pcValid)) << "the file as it stays";
+        EXPECT_EQ(result.Image.After, std::nullopt);
         EXPECT_EQ(result.Image.Checksum, std::nullopt);
         EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
     }

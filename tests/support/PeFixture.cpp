@@ -90,10 +90,20 @@ void WriteInside(const fs::path& path, int64_t size, int64_t offset,
 
 } // namespace
 
-TPeFixture SignedPeFixture(TPeFormat format, TChecksumFixture checksum) {
+TPeFixture PeFixtureOf(TPeFormat format, TChecksumFixture checksum) {
     TPeFixture fixture;
     fixture.Format = format;
     fixture.Checksum = checksum;
+    return fixture;
+}
+
+TPeFixture With(TPeFixture fixture, void (*change)(TPeFixture&)) {
+    change(fixture);
+    return fixture;
+}
+
+TPeFixture SignedPeFixture(TPeFormat format, TChecksumFixture checksum) {
+    TPeFixture fixture = PeFixtureOf(format, checksum);
     fixture.CertificateSize = 0x800;
     fixture.CertificateOffset = static_cast<uint32_t>(fixture.Size - fixture.CertificateSize);
     return fixture;
@@ -140,4 +150,16 @@ uint32_t TestPeChecksum(const std::vector<unsigned char>& bytes, int64_t checkSu
         sum = (sum & 0xFFFF) + (sum >> 16);
     }
     return sum + static_cast<uint32_t>(bytes.size());
+}
+
+std::vector<unsigned char> BytesAfterWrite(const std::vector<unsigned char>& before,
+                                           const TPeFixture& fixture, const TVersionStamp& stamp,
+                                           bool updateChecksum, uint32_t& checksum) {
+    std::vector<unsigned char> expected = WithStampBytes(before, stamp);
+    checksum = TestPeChecksum(expected, CheckSumOffsetOf(fixture));
+    if (updateChecksum) {
+        expected = WithFieldBytes(expected, CheckSumOffsetOf(fixture),
+                                  LittleEndianBytes(static_cast<int32_t>(checksum)));
+    }
+    return expected;
 }

@@ -31,6 +31,10 @@ struct TPeFixture {
     bool SumOfAllOnes = false;
 };
 
+TPeFixture PeFixtureOf(TPeFormat format, TChecksumFixture checksum);
+// The fixture with one change, for a table of cases.
+TPeFixture With(TPeFixture fixture, void (*change)(TPeFixture&));
+
 // A fixture with a certificate table at the end of the file, as signing tools append it.
 TPeFixture SignedPeFixture(TPeFormat format = pfPe32, TChecksumFixture checksum = cfValid);
 
@@ -38,6 +42,13 @@ void MakePeFile(const std::filesystem::path& path, const TPeFixture& fixture);
 
 // Where the fixture's CheckSum field lies.
 int64_t CheckSumOffsetOf(const TPeFixture& fixture);
+
+// The bytes of a fixture as a write of the stamp leaves them and, with `updateChecksum`, the
+// checksum of the stamped bytes at the CheckSum field, worked out by TestPeChecksum and given in
+// `checksum` either way; every other byte as it was.
+std::vector<unsigned char> BytesAfterWrite(const std::vector<unsigned char>& before,
+                                           const TPeFixture& fixture, const TVersionStamp& stamp,
+                                           bool updateChecksum, uint32_t& checksum);
 
 // The PE checksum of a file's bytes, worked out word by word as the format defines it: each
 // 16-bit little-endian word added and the carry folded back in at once, the four bytes of the
