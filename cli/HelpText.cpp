@@ -134,13 +134,12 @@ std::string ImageSection() {
                "A client for Windows is a PE image. A signature covers the stamp's bytes, so "
                "set and bump void it: they still write, and warn on standard error that the "
                "file must be signed again. Stamp first, then sign. Any changed byte also makes "
-               "the CheckSum of the PE header stale, where one is set; --pe-checksum writes it "
-               "anew. show adds '; signed' to the line of a signed FILE and tells, with --json, "
-               "whether the CheckSum is none (0), valid or stale.") +
-           SectionParagraph(
-               "Only the headers are read beside the stamp, unless a CheckSum is set or "
-               "--pe-checksum is given: then the whole file, once.",
-               false);
+               "the CheckSum of the PE header stale, where one is set, unless it is written "
+               "anew (--pe-checksum). show adds '; signed' to the line of a signed FILE and "
+               "tells, with --json, whether the CheckSum is none (0), valid or stale.") +
+           SectionParagraph("Beside the stamp only the headers are read, unless a CheckSum is "
+                            "set or written anew (--pe-checksum): then the whole file, once.",
+                            false);
 }
 
 std::string OutputSection(std::string_view jsonFields) {
