@@ -43,7 +43,7 @@ std::vector<const char*> PointersTo(const std::vector<std::string>& arguments) {
 
 int main() {
     RestrictDllSearchToSystem32();
-    SetConsoleOutputCP(CP_UTF8);
+    const TConsoleText console;
     const std::vector<std::string> arguments = Utf8Arguments();
     return RunStampTool(PointersTo(arguments));
 }

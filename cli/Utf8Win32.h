@@ -1,12 +1,35 @@
 #pragma once
-// Windows only: the system's UTF-16 text as UTF-8, for arguments, paths and output.
+// Windows only: the system's UTF-16 text as UTF-8, for arguments, paths and output; and output
+// to a console in UTF-16.
 
 #ifdef _WIN32
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // Unpaired surrogates become U+FFFD rather than failing.
 std::string Utf8Of(std::wstring_view wide);
+
+// How much of the UTF-8 text ends with a whole character: the first bytes of a character whose
+// last ones are still to come are left out. Bytes that can never make a character count as whole
+// (they are shown as U+FFFD).
+size_t WholeUtf8Length(std::string_view text);
+
+// While it lives, std::cout and std::cerr write to a console, where that is where they lead,
+// through the console's UTF-16 API: every name shows right whatever the console's code page,
+// which is never changed. To a pipe or a file they go on writing UTF-8 bytes.
+class TConsoleText {
+public:
+    TConsoleText();
+    ~TConsoleText();
+    TConsoleText(const TConsoleText&) = delete;
+    TConsoleText& operator=(const TConsoleText&) = delete;
+
+private:
+    struct TRoutes;
+    std::unique_ptr<TRoutes> FRoutes;
+};
 
 #endif
