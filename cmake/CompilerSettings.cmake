@@ -4,6 +4,13 @@ if(WIN32)
     # The system's UTF-16 API, without the min and max macros and the seldom used headers.
     target_compile_definitions(talmoor_defaults INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 endif()
+if(MINGW)
+    # Windows 10 or later, where Windows reads it first: the header's system versions (GNU ld
+    # writes 5.2 otherwise, while Qt 6 needs what Windows 10 brought).
+    target_link_options(talmoor_defaults INTERFACE
+        -Wl,--major-subsystem-version,10,--minor-subsystem-version,0
+        -Wl,--major-os-version,10,--minor-os-version,0)
+endif()
 if(MSVC)
     # Sources are UTF-8; the warning level matches GCC's -Wall -Wextra -Wconversion.
     target_compile_options(talmoor_defaults INTERFACE /W4 /permissive- /utf-8)
