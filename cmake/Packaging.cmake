@@ -1,5 +1,5 @@
-# Packages made by cpack in a build folder: on Windows a .zip of what was built, elsewhere a
-# tarball. The Windows installer: cmake/WindowsPackages.cmake; the Debian packages: debian/.
+# Packages made by cpack in a build folder: elsewhere than on Windows a tarball. The Windows
+# installer and portable zip: cmake/WindowsPackages.cmake; the Debian packages: debian/.
 set(CPACK_PACKAGE_NAME talmoor-version-config)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
@@ -10,10 +10,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
-    set(CPACK_GENERATOR ZIP)
+    # The Windows packages have one road, the windows_packages target: cpack makes none there, so
+    # that no second zip, different from the portable one, comes beside it.
     if(TARGET talmoor-version-config)
         include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackages.cmake)
     endif()
+    return()
 else()
     # The Debian packages come from debian/, built with Debian's own tools by
     # scripts/build-debian-packages; cpack here makes only a tarball of what is installed.
