@@ -1,6 +1,10 @@
+# shellcheck shell=bash
 # Sourced by check-installer (after checks.sh and wine-prefix.sh): msiexec runs, and what an
-# install, upgrade or removal must leave in the prefix that WINEPREFIX names. $work is the work
-# folder; each msiexec run leaves its log there under its name.
+# install, upgrade or removal must leave in the prefix that WINEPREFIX names. The caller sets work,
+# the work folder, where each msiexec run leaves its log under its name, and drive, the prefix's
+# drive C.
+work=${work:?the work folder}
+drive=${drive:?the drive C of the prefix}
 
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 product_key='HKLM\Software\Talmoor Version Config'
@@ -35,7 +39,7 @@ DECODE
 # The uninstall entries whose display name is the product's.
 product_entries() {
     local entry
-    wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | grep -F '\Uninstall\' |
+    wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | grep -F "\\Uninstall\\" |
         while read -r entry; do
             [ "$(registry_value "$entry" DisplayName)" = "Talmoor Version Config" ] && echo "$entry"
         done
