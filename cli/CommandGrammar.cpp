@@ -75,8 +75,8 @@ constexpr TCommandSpec Commands[] = {
      "a stamp was read but is inconsistent, or is not the VERSION expected", ShowExamples},
     {cmSet, "set", true,
      Bit(opJson) | Bit(opDryRun) | Bit(opForce) | Bit(opPeChecksum) | Bit(opHelp),
-     "set [--dry-run] [--force] [--json] [--pe-checksum] VERSION FILE...",
-     "write VERSION and its check value into each FILE",
+     // every option would not fit on a usage line, which the manual page takes as it stands
+     "set [OPTION]... VERSION FILE...", "write VERSION and its check value into each FILE",
      "Write VERSION and its check value into each FILE: the eight stamp bytes and nothing else, "
      "then flush the file to storage; the file keeps its length. A FILE whose old stamp is "
      "inconsistent is left alone unless --force is given.",

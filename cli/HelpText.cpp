@@ -86,11 +86,8 @@ constexpr std::string_view EndOfOptionsHelp =
 
 const std::string Program = ProgramName;
 
-// The synopsis after "Usage: " or "  or:  ", wrapped below its first option where it is long.
 std::string Usage(const TCommandSpec& command) {
-    constexpr size_t Lead = 7;
-    const size_t start = Lead + Program.size() + 1;
-    return Program + " " + Wrapped(command.Synopsis, start, start + command.Name.size() + 1);
+    return Program + " " + std::string(command.Synopsis) + "\n";
 }
 
 std::string VersionSection() {

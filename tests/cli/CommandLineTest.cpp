@@ -110,7 +110,7 @@ TEST(CommandLineTest, HelpAndVersionAreAnsweredInTheirTurn) {
         {{"-h", "--bogus"}, esOk, "Usage: talmoor-stamp show "},
         {{"--help", "set"}, esOk, "Usage: talmoor-stamp show "},
         {{"show", "--help"}, esOk, "Usage: talmoor-stamp show [--json]"},
-        {{"set", "1.00.0", "a.exe", "-h"}, esOk, "Usage: talmoor-stamp set [--dry-run]"},
+        {{"set", "1.00.0", "a.exe", "-h"}, esOk, "Usage: talmoor-stamp set [OPTION]... VERSION"},
         {{"--version", "show"}, esOk, "talmoor-stamp "},
         {{"show", "--bogus", "--help"}, esUsage, "talmoor-stamp: unrecognized option '--bogus'"},
         {{"set", "1.0", "--help"}, esUsage, "talmoor-stamp: VERSION '1.0' is neither"},

@@ -248,9 +248,7 @@ TEST_F(UsageTest, HelpTellsEveryCommandOptionFormLockAndStatus) {
     const std::vector<std::string> versionForms = {"1.00.0 to 99.99.9", "0.00b to 9.99b"};
     THelpCase program{{"--help"},
                       {"Usage: talmoor-stamp show [--json] [--expect VERSION] FILE...",
-                       "  or:  talmoor-stamp set [--dry-run] [--force] [--json] [--pe-checksum] "
-                       "VERSION",
-                       "                         FILE...",
+                       "  or:  talmoor-stamp set [OPTION]... VERSION FILE...",
                        "  or:  talmoor-stamp bump [--dry-run] [--json] [--pe-checksum] FILE...",
                        "  or:  talmoor-stamp --help | --version",
                        "Commands:",
@@ -280,14 +278,13 @@ TEST_F(UsageTest, HelpTellsEveryCommandOptionFormLockAndStatus) {
                    {"show waits for a writer of this tool", "matches_expected", "stamp_overlaps",
                     "'; signed'"},
                    {"  --dry-run", "  --force", "  --pe-checksum  ", "  --version", "  or:"}};
-    THelpCase set{
-        {"set", "--help"},
-        {"Usage: talmoor-stamp set [--dry-run] [--force] [--json] [--pe-checksum] VERSION",
-         "Options:", "  --json ", "  --dry-run ", "  --force ", "  --pe-checksum ", "  -h, --help ",
-         "  -- ", "VERSION:", "Windows executables:", "Writers' lock:"},
-        {"Another writer of this tool holds the file", "dry_run", "warnings",
-         "Stamp first, then sign."},
-        {"  --expect", "  --version", "  or:"}};
+    THelpCase set{{"set", "--help"},
+                  {"Usage: talmoor-stamp set [OPTION]... VERSION FILE...", "Options:", "  --json ",
+                   "  --dry-run ", "  --force ", "  --pe-checksum ", "  -h, --help ", "  -- ",
+                   "VERSION:", "Windows executables:", "Writers' lock:"},
+                  {"Another writer of this tool holds the file", "dry_run", "warnings",
+                   "Stamp first, then sign."},
+                  {"  --expect", "  --version", "  or:"}};
     THelpCase bump{{"bump", "--help"},
                    {"Usage: talmoor-stamp bump [--dry-run] [--json] [--pe-checksum] FILE...",
                     "Options:", "  --json ", "  --dry-run ", "  --pe-checksum ", "  -h, --help ",
