@@ -1,8 +1,64 @@
 #include "BackgroundWork.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
+
+namespace {
+
+// How long a thread that has ended its work waits for the next before it ends.
+constexpr auto IdleLimit = std::chrono::seconds(10);
+
+// The threads the works run on. One that has ended its work waits a while for the next, so that
+// the read each key brings does not pay for starting a thread; one that waits on a stalled file
+// is not idle, and the next work gets a thread of its own. Never destroyed: a thread may still
+// wait on it while the program ends.
+class TWorkerThreads {
+public:
+    void Run(std::function<void()> job) {
+        {
+            const std::lock_guard lock(FMutex);
+            if (FIdle > 0) {
+                --FIdle;
+                FJobs.push_back(std::move(job));
+                FWake.notify_one();
+                return;
+            }
+        }
+        std::thread([this, job = std::move(job)]() mutable { Serve(std::move(job)); }).detach();
+    }
+
+private:
+    void Serve(std::function<void()> job) {
+        for (;;) {
+            job();
+            // What the work captured goes now, not when the next work comes.
+            job = nullptr;
+            std::unique_lock lock(FMutex);
+            ++FIdle;
+            if (!FWake.wait_for(lock, IdleLimit, [this] { return !FJobs.empty(); })) {
+                --FIdle;
+                return;
+            }
+            job = std::move(FJobs.front());
+            FJobs.pop_front();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWake;
+    std::deque<std::function<void()>> FJobs;
+    int FIdle = 0;
+};
+
+TWorkerThreads& Workers() {
+    static auto* const workers = new TWorkerThreads;
+    return *workers;
+}
+
+} // namespace
 
 // What the thread and the owner share. The owner is told of the end through a call posted to it
 // under the mutex, and it is taken away under the same mutex before it goes, so the thread never
@@ -18,7 +74,7 @@ struct TBackgroundWork::TShared {
 TBackgroundWork::TBackgroundWork(std::function<void()> work, QObject* parent)
     : QObject(parent), FShared(std::make_shared<TShared>()) {
     FShared->Owner = this;
-    std::thread([shared = FShared, work = std::move(work)] {
+    Workers().Run([shared = FShared, work = std::move(work)] {
         std::exception_ptr fault;
         try {
             work();
@@ -32,7 +88,7 @@ TBackgroundWork::TBackgroundWork(std::function<void()> work, QObject* parent)
         if (shared->Owner != nullptr)
             QMetaObject::invokeMethod(shared->Owner, &TBackgroundWork::TellEnded,
                                       Qt::QueuedConnection);
-    }).detach();
+    });
 }
 
 TBackgroundWork::~TBackgroundWork() {

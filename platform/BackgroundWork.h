@@ -1,8 +1,9 @@
 #pragma once
 // Work that runs on a thread of its own while the user-interface thread goes on: a folder's
-// listing for the path suggestions, a read or write of a stamp that may wait on its file. The
-// thread is never joined: work that waits on a stalled file system must not hold up a window
-// that closes, so whatever the work uses it owns (captured by value or shared).
+// listing for the path suggestions, a read or write of a stamp that may wait on its file. No
+// work waits for another: each gets a thread that is free, one kept from an earlier work or a
+// new one. The thread is never joined: work that waits on a stalled file system must not hold up
+// a window that closes, so whatever the work uses it owns (captured by value or shared).
 
 #include <QObject>
 
