@@ -227,6 +227,41 @@ def window():
     return lines
 
 
+# Keys in the file-name field ------------------------------------------------------------------
+
+
+def keys():
+    path = WORK / "keys.json"
+    if not path.exists():
+        return ["Not measured: the window was not built."]
+    figures = json.loads(path.read_text())
+    typed = figures["per_keystroke"]
+    ratios = [own / base for own, base in zip(typed["window"], typed["floor"])]
+    ms = lambda value: f"{value:.2f} ms"
+    lines = [
+        f"**Each key to its box painted** ({len(ratios)} keys each, taking turns key by key; "
+        "floor: a plain line edit whose every change opens a message box)", "",
+        "| | median | to the floor, per key | aim |", "|---|---|---|---|",
+        f"| talmoor-version-config | {ms(statistics.median(typed['window']))} | "
+        f"{statistics.median(ratios):.2f} | ≤ 1.2 |",
+        f"| line edit opening a box | {ms(statistics.median(typed['floor']))} | | |", "",
+        "**The first key in a big folder**: the folder's path typed up to its trailing `/` and "
+        "its box answered, then one letter that every entry begins with (median of "
+        f"{len(figures['first_key']) // 2} fresh windows each; the longest stall is the longest "
+        "the event loop went without a turn, from the key until the list offered every entry "
+        "and 100 ms after; aim ≤ 16 ms)", "",
+        "| entries | key to its box painted | key to the list offering them all | longest stall "
+        "(median) | longest stall (worst) |", "|---|---|---|---|---|"]
+    for entries in sorted({run["entries"] for run in figures["first_key"]}):
+        runs = [run for run in figures["first_key"] if run["entries"] == entries]
+        stalls = [run["longest_stall"] for run in runs]
+        lines.append(
+            f"| {entries:,} | {ms(statistics.median(run['key_to_box'] for run in runs))} | "
+            f"{ms(statistics.median(run['key_to_list'] for run in runs))} | "
+            f"{ms(statistics.median(stalls))} | {ms(max(stalls))} |")
+    return lines + [""]
+
+
 # System calls --------------------------------------------------------------------------------
 
 
@@ -356,6 +391,8 @@ def main():
         + processes("show-8GiB", "Reading the stamp of a sparse 8 GiB client")
         + processes("set-4MiB", "Writing the stamp of a 4 MiB client"),
         ["## The window", ""] + window() + [""],
+        ["## Keys in the file-name field (bench_window_keys, offscreen, one process)", ""]
+        + keys(),
         ["## System calls", ""] + syscalls() + [""],
         ["## In short", ""] + findings() + [""],
     ]
