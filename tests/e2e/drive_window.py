@@ -371,6 +371,7 @@ def DriveProgram(program, folder, client, original):
     beta_original = MakeClient(beta, 999, -1998)
     AccessibilityWhileTheBoxIsUp(window, beta, beta_original)
     AccessibilityToggleAndPress(window, beta, beta_original)
+    TypingWhileTheListSuggests(window)
 
     status = CloseWindow(program)
     Expect("the program's exit status", status, 0)
@@ -420,6 +421,39 @@ def AccessibilityToggleAndPress(window, beta, beta_original):
     DoAction(window.Save, "Press")
     window.AnswerBox("Complete", "File Version update success.")
     Step("Release's Toggle switches the panels and the label, and Save writes that version")
+
+
+def TypingWhileTheListSuggests(window):
+    """The client's name typed key by key where the list suggests names (the folder's own files):
+    each key's box comes active with the keyboard on its OK button, so that Return answers it,
+    and a key typed while the box is up goes nowhere; the field ends as typed."""
+    Briefly(lambda: Atspi.Component.grab_focus(window.FileField))
+    window.WaitUntil("the keyboard in the field",
+                     lambda: Has(window.FileField, Atspi.StateType.FOCUSED))
+    Keys("ctrl+a", "BackSpace")
+    window.AnswerBox("Failed", "Could not open game.exe file.", by_key=True)
+    typed = ""
+    for key, character in [("c", "c"), ("l", "l"), ("i", "i"), ("e", "e"), ("n", "n"),
+                           ("t", "t"), ("period", "."), ("e", "e"), ("x", "x"), ("e", "e")]:
+        Keys(key)
+        typed += character
+        caption = "File OK" if typed == "client.exe" else "Failed"
+        box = window.Alert(caption)
+        ok = window.WaitUntil(f"the OK button of the box after {typed!r}",
+                              lambda: Find(box, IsRole(Atspi.Role.PUSH_BUTTON, name="OK")))
+        window.WaitUntil(f"the keyboard on OK in the box after {typed!r}",
+                         lambda: Has(ok, Atspi.StateType.FOCUSED))
+        if typed == "c":
+            # Meant for the field, but a box is up: it goes nowhere.
+            Keys("period")
+        window.AnswerBox(caption, "File version looks okay." if caption == "File OK"
+                         else "Could not open game.exe file.", by_key=True)
+        Expect(f"the field after {typed!r}", Text(window.FileField), typed)
+    # The list, back once the last box has gone, holds the keyboard until Escape closes it.
+    Keys("Escape")
+    Expect("the field after Escape", Text(window.FileField), "client.exe")
+    Step("typed key by key with the list suggesting, each box took the keyboard and a key "
+         "typed while it was up went nowhere")
 
 
 def main():
