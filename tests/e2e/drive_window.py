@@ -355,6 +355,7 @@ def DriveProgram(program, folder, client, original):
                           "release checked": True, "release showing": [True] * 3,
                           "beta showing": [False] * 2})
     Step("reading the client shows its version")
+    TakeFocusOneByOne(window, [window.Vendor, window.Major, window.Minor])
 
     window.Pick(window.Vendor, "Down", "Down")
     window.Pick(window.Minor, "Up")
@@ -382,6 +383,17 @@ def DriveProgram(program, folder, client, original):
     Step("only the eight stamp bytes changed, to 14344 and -28688")
 
 
+def TakeFocusOneByOne(window, selectors):
+    """Each shown selector takes the keyboard when the accessibility bus asks it to."""
+    for selector in selectors:
+        name = selector.get_name()
+        Expect(f"grab_focus on {name!r}", Atspi.Component.grab_focus(selector), True)
+        window.WaitUntil(f"the keyboard on {name!r}",
+                         lambda: Has(selector, Atspi.StateType.FOCUSED))
+    Step("the selectors shown take the keyboard through the accessibility bus: "
+         + ", ".join(selector.get_name() for selector in selectors))
+
+
 def AccessibilityWhileTheBoxIsUp(window, beta, beta_original):
     """While the box of a read is up, Save's Press, a radio button's Toggle and a new text for
     the field, all through the accessibility bus, change nothing: no write, no second read."""
@@ -405,6 +417,7 @@ def AccessibilityWhileTheBoxIsUp(window, beta, beta_original):
                                      "release showing": [False] * 3,
                                      "beta showing": [True] * 2})
     Step("Press, Toggle and a new text are refused while a box is up")
+    TakeFocusOneByOne(window, window.BetaSelectors)
 
 
 def AccessibilityToggleAndPress(window, beta, beta_original):
