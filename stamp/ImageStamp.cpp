@@ -145,15 +145,16 @@ TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TSt
 TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                  bool updateChecksum) {
     TImageReplacement plan;
-    TVersionStamp previous;
-    plan.Stamp.Outcome =
-        ReadStampWith(path, previous, [&](const TVersionStamp& read, TRawFile& file) {
-            plan.Next = StudyRule(rule, read, file, updateChecksum, plan.Image);
-        });
-    if (plan.Stamp.Outcome.Result == saOk) {
-        plan.Stamp.Previous = previous;
-        plan.Stamp.Refused = !plan.Next;
-    }
+    TReplaceSteps steps;
+    // The file opened as the write opens it (for writing, under the writers' lock), so that a
+    // file the write would refuse fails the plan the same way; the step then declines.
+    steps.Next = [&](const TVersionStamp& previous,
+                     TRawFile& file) -> std::optional<TVersionStamp> {
+        plan.Next = StudyRule(rule, previous, file, updateChecksum, plan.Image);
+        return std::nullopt;
+    };
+    plan.Stamp = ReplaceStampBy(path, steps);
+    plan.Stamp.Refused = plan.Stamp.Previous && !plan.Next;
     if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
         plan.Image.After->Checksum = pcValid;
     }

@@ -74,6 +74,7 @@ struct TImageReplacement {
 // with `updateChecksum` the CheckSum of a PE image written anew once the stamp is whole.
 TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                     bool updateChecksum);
-// The same worked out and written nowhere: the file is only read, without the lock.
+// The same worked out and written nowhere: the file is opened and locked as for the write, so
+// that it fails where the write would, and only read.
 TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                  bool updateChecksum);

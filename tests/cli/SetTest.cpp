@@ -1,6 +1,7 @@
 // `talmoor-stamp set`, run as a real process on real files.
 
 #include "FileBytes.h"
+#include "OwnFileSystem.h"
 #include "StampFile.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
@@ -10,6 +11,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -406,10 +411,18 @@ TEST_F(SetTest, FileModesDecideWhatMayBeDone) {
             EXPECT_EQ(show.Out, "");
             EXPECT_EQ(show.Err, refused + c.ShowReason + ")\n");
         }
-        const TChildRun set = RunChildProgram(tool, {"set", "12.34.5", file.string()}, setup);
-        EXPECT_EQ(set.ExitStatus, 3);
-        EXPECT_EQ(set.Out, "");
-        EXPECT_EQ(set.Err, refused + c.SetReason + ")\n");
+        // the dry run is refused as the write is
+        for (const std::string dryRun : {"", "--dry-run"}) {
+            std::vector<std::string> arguments = {"set", "12.34.5", file.string()};
+            if (!dryRun.empty()) {
+                arguments.insert(arguments.begin() + 1, dryRun);
+            }
+            SCOPED_TRACE(testing::PrintToString(arguments));
+            const TChildRun set = RunChildProgram(tool, arguments, setup);
+            EXPECT_EQ(set.ExitStatus, 3);
+            EXPECT_EQ(set.Out, "");
+            EXPECT_EQ(set.Err, refused + c.SetReason + ")\n");
+        }
         EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
         fs::permissions(file, fs::perms::owner_all);
     }
@@ -464,6 +477,63 @@ TEST_F(SetTest, FailingWriteIsReportedAsAFailure) {
                                    ": Could not write Version to file. (File too large)\n");
             EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
         }
+    }
+}
+
+// Sets or clears the immutable attribute (chattr +i), which even root may not write past.
+bool SetImmutable(const fs::path& path, bool immutable) {
+    const int file = open(path.c_str(), O_RDONLY);
+    int flags = 0;
+    bool done = file >= 0 && ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
+    close(file);
+    return done;
+}
+
+struct TRefusedFileCase {
+    const char* Name;
+    std::function<bool(TOwnFileSystem&, const fs::path&)> Refuse; // makes set refuse the file
+    const char* Reason;
+};
+
+// Files that set refuses though root runs it: the dry run opens them as set does and fails them
+// with the same message and status, where only reading them would pass.
+TEST_F(SetTest, DryRunFailsWhereSetIsRefusedEvenForRoot) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a file system and setting the immutable attribute need root";
+    }
+    const TRefusedFileCase cases[] = {
+        {"on a read-only mount",
+         [](TOwnFileSystem& own, const fs::path&) { return own.MakeReadOnly(); },
+         "Read-only file system"},
+        {"immutable",
+         [](TOwnFileSystem&, const fs::path& file) { return SetImmutable(file, true); },
+         "Operation not permitted"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOwnFileSystem own(Dir / "own", 8 * 1024 * 1024);
+        ASSERT_TRUE(own.Mounted());
+        const fs::path file = own / "game.exe";
+        MakeStampedFile(file, {1000, -2000});
+        const TBytes before = ReadAllBytes(file);
+        ASSERT_TRUE(c.Refuse(own, file));
+        const std::string refused = "talmoor-stamp: " + file.string() +
+                                    ": Could not open game.exe file. (" + c.Reason + ")\n";
+        const TChildRun show = RunTool({"show", file.string()});
+        EXPECT_EQ(show.ExitStatus, 0) << "reading is still allowed: " << show.Err;
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"set", "12.34.5", file.string()},
+              std::vector<std::string>{"set", "--dry-run", "12.34.5", file.string()}}) {
+            SCOPED_TRACE(arguments[1]);
+            const TChildRun run = RunTool(arguments);
+            EXPECT_EQ(run.ExitStatus, 3);
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err, refused);
+        }
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
+        SetImmutable(file, false);
     }
 }
 

@@ -80,11 +80,13 @@ protected:
     }
 };
 
-// Show, and set with --dry-run, open the file once for reading and read the two fields, and the
-// MZ header that tells that the file is no PE image.
+// Show opens the file once for reading, set with --dry-run once for writing as set does; both
+// read the two fields and the MZ header that tells that the file is no PE image, and write
+// nothing.
 TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
-    const std::vector<std::string> commands[] = {{"show"}, {"set", "--dry-run", "12.34.5"}};
-    for (std::vector<std::string> arguments : commands) {
+    const std::pair<std::vector<std::string>, std::string> commands[] = {
+        {{"show"}, "O_RDONLY"}, {{"set", "--dry-run", "12.34.5"}, "O_RDWR"}};
+    for (auto [arguments, access] : commands) {
         SCOPED_TRACE(arguments[0]);
         const fs::path file = Dir / "game.exe";
         MakeStampedFile(file, {1000, -2000});
@@ -93,7 +95,7 @@ TEST_F(TraceTest, ShowAndDryRunReadTheTwoFieldsAndNothingElse) {
         ASSERT_EQ(run.ExitStatus, 0) << run.Err;
         const TFileCalls calls = CallsOnFile(Log, file);
         ASSERT_EQ(calls.Opens.size(), 1u);
-        EXPECT_TRUE(calls.Opens[0].starts_with("O_RDONLY")) << calls.Opens[0];
+        EXPECT_TRUE(calls.Opens[0].starts_with(access)) << calls.Opens[0];
         EXPECT_EQ(calls.Data,
                   (std::vector<std::string>{"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
                                             "pread64 64 at 0 = 64"}));

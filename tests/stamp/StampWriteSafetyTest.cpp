@@ -4,6 +4,7 @@
 // injected by strace; each case checks the exit status, the outcome, the message and every byte.
 
 #include "ChildProcess.h"
+#include "OwnFileSystem.h"
 #include "StampFile.h"
 #include "StampMessages.h"
 #include "TestFiles.h"
@@ -11,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
-#include <sys/mount.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -230,37 +229,6 @@ TEST_F(StampWriteSafetyTest, SecondWriterWaitsForTheFirst) {
     EXPECT_EQ(FirstDifferingByte(secondStamp, ReadAllBytes(Client)), "");
 }
 
-// A small file system of its own, mounted for the test (which needs root) and filled up.
-class TSmallFileSystem {
-public:
-    explicit TSmallFileSystem(const fs::path& where) : FPath(where) {
-        fs::create_directory(FPath);
-        FMounted = mount("tmpfs", FPath.c_str(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~TSmallFileSystem() {
-        if (FMounted) {
-            umount(FPath.c_str());
-        }
-    }
-    TSmallFileSystem(const TSmallFileSystem&) = delete;
-    TSmallFileSystem& operator=(const TSmallFileSystem&) = delete;
-    bool Mounted() const { return FMounted; }
-    fs::path operator/(const std::string& name) const { return FPath / name; }
-
-    // Writes a file until no room is left.
-    void Fill() {
-        std::ofstream filler(FPath / "filler", std::ios::binary);
-        const std::vector<char> block(4096, 'F');
-        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
-            filler.flush();
-        }
-    }
-
-private:
-    fs::path FPath;
-    bool FMounted = false;
-};
-
 struct TFullDiskCase {
     const char* Name;
     bool VersionInAHole;
@@ -270,7 +238,7 @@ struct TFullDiskCase {
 
 // A sparse client on a full disk: the fields that lie in holes need room the disk lacks.
 TEST_F(StampWriteSafetyTest, FullDiskFailsTheWriteBeforeAByteChanges) {
-    TSmallFileSystem small(Dir / "small");
+    TOwnFileSystem small(Dir / "small", 1024 * 1024);
     if (!small.Mounted()) {
         GTEST_SKIP() << "mounting a small file system needs root; a file size limit below the "
                         "version field (StampFilePosixTest) covers a failed first field instead";
