@@ -110,10 +110,10 @@ bool WriteOnceWithoutFlush(const fs::path& path, int64_t iteration) {
     TRawFile raw;
     std::error_code error = raw.Open(path, TRawFile::fmReadWrite);
     if (!error) {
-        error = raw.WriteAt(VersionFieldOffset, &stamp.Version, StampFieldSize);
+        raw.WriteAt(VersionFieldOffset, &stamp.Version, sizeof stamp.Version, error);
     }
     if (!error) {
-        error = raw.WriteAt(CheckFieldOffset, &stamp.Check, StampFieldSize);
+        raw.WriteAt(CheckFieldOffset, &stamp.Check, sizeof stamp.Check, error);
     }
     return !error && !raw.Close();
 }
