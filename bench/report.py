@@ -389,7 +389,9 @@ def main():
          ""]
         + processes("show-4MiB", "Reading the stamp of a 4 MiB client")
         + processes("show-8GiB", "Reading the stamp of a sparse 8 GiB client")
-        + processes("set-4MiB", "Writing the stamp of a 4 MiB client"),
+        + processes("set-4MiB", "Writing the stamp of a 4 MiB client")
+        + processes("show-pe-4MiB", "Reading the stamp of a 4 MiB PE image, and its CheckSum")
+        + processes("set-pe-4MiB", "Writing the stamp of a 4 MiB PE image, and its CheckSum"),
         ["## The window", ""] + window() + [""],
         ["## Keys in the file-name field (bench_window_keys, offscreen, one process)", ""]
         + keys(),
