@@ -80,6 +80,20 @@ TEST(CommandLineTest, OptionsWhereverTheyStandBeforeTheDoubleDash) {
     EXPECT_EQ(show.Parsed.Request->Command, cmShow);
     EXPECT_EQ(show.Parsed.Request->Expected, 12345);
     EXPECT_EQ(show.Files(), (std::vector<std::string>{"a.exe"}));
+
+    // bump takes no VERSION: its first operand is a FILE, whatever it looks like
+    const TParse bump({"bump", "12.34.5", "--pe-checksum", "/x.exe", "--dry-run"});
+    ASSERT_TRUE(bump.Parsed.Request.has_value()) << bump.Parsed.Answer;
+    EXPECT_EQ(bump.Parsed.Request->Command, cmBump);
+    EXPECT_EQ(bump.Files(), (std::vector<std::string>{"12.34.5", "/x.exe"}));
+    EXPECT_TRUE(bump.Parsed.Request->PeChecksum);
+    EXPECT_TRUE(bump.Parsed.Request->DryRun);
+    EXPECT_FALSE(bump.Parsed.Request->Json);
+
+    const TParse setChecksum({"set", "--pe-checksum", "3.07b", "a.exe"});
+    ASSERT_TRUE(setChecksum.Parsed.Request.has_value());
+    EXPECT_TRUE(setChecksum.Parsed.Request->PeChecksum);
+    EXPECT_FALSE(set.Parsed.Request->PeChecksum) << "only where given";
 }
 
 TEST(CommandLineTest, ExpectTakesItsVersionEitherWayAndTheLastCounts) {
