@@ -5,6 +5,8 @@
 // The files lie in a temporary folder under $TMPDIR; bench/run points it at a folder on the
 // same disk as the build, because a write's fsync costs nothing on a memory file system.
 
+#include "ImageStamp.h"
+#include "PeFixture.h"
 #include "RawFile.h"
 #include "StampFile.h"
 #include "TestFiles.h"
@@ -23,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum TClientFile { cf4MiB, cf8GiBSparse };
+enum TClientFile { cf4MiB, cf8GiBSparse, cf4MiBImage, cf4MiBImageWithChecksum };
 
 // The two client files, made on first use and removed when the program ends.
 class TClientFiles {
@@ -33,14 +35,30 @@ public:
         MakeStampedFile(FSmall, stamp);
         MakeSparseFile(FHuge, int64_t{8} << 30);
         WriteStamp(FHuge, stamp);
+        MakePeFile(FImage, PeFixtureOf(pfPe32, cfZero));
+        MakePeFile(FSummed, PeFixtureOf(pfPe32, cfValid));
     }
 
-    fs::path PathOf(TClientFile file) const { return file == cf8GiBSparse ? FHuge : FSmall; }
+    fs::path PathOf(TClientFile file) const {
+        switch (file) {
+        case cf4MiB:
+            return FSmall;
+        case cf8GiBSparse:
+            return FHuge;
+        case cf4MiBImage:
+            return FImage;
+        case cf4MiBImageWithChecksum:
+            return FSummed;
+        }
+        return {};
+    }
 
 private:
     TTempDir FFolder;
     fs::path FSmall = FFolder / "client-4MiB.exe";
     fs::path FHuge = FFolder / "client-8GiB.exe";
+    fs::path FImage = FFolder / "client-4MiB-pe.exe";
+    fs::path FSummed = FFolder / "client-4MiB-pe-checksum.exe";
 };
 
 // The client file's path; an empty one where the files cannot be made (no temporary folder, a
@@ -117,9 +135,20 @@ bool WriteOnceWithoutFlush(const fs::path& path, int64_t iteration) {
     }
     return !error && !raw.Close();
 }
+// What show does: the stamp and, beside it, the PE facts; the whole file where a CheckSum is set.
+bool ReadOnceWithImage(const fs::path& path, int64_t) {
+    TVersionStamp stamp;
+    std::optional<TPeFacts> image;
+    const bool read = ReadStampAndImage(path, stamp, image).Result == saOk;
+    benchmark::DoNotOptimize(image);
+    return read;
+}
 
 void BM_ReadStamp(benchmark::State& state, TClientFile file) {
     TimeAccess(state, file, ReadOnce);
+}
+void BM_ReadStampAndImage(benchmark::State& state, TClientFile file) {
+    TimeAccess(state, file, ReadOnceWithImage);
 }
 void BM_WriteStamp(benchmark::State& state, TClientFile file) {
     TimeAccess(state, file, WriteOnce);
@@ -162,6 +191,9 @@ void BM_ReadStampUncached(benchmark::State& state, TClientFile file) {
 
 BENCHMARK_CAPTURE(BM_ReadStamp, 4MiB, cf4MiB);
 BENCHMARK_CAPTURE(BM_ReadStamp, 8GiB_sparse, cf8GiBSparse);
+BENCHMARK_CAPTURE(BM_ReadStampAndImage, 4MiB, cf4MiB);
+BENCHMARK_CAPTURE(BM_ReadStampAndImage, 4MiB_pe, cf4MiBImage);
+BENCHMARK_CAPTURE(BM_ReadStampAndImage, 4MiB_pe_checksum, cf4MiBImageWithChecksum);
 BENCHMARK_CAPTURE(BM_ReadStampUncached, 4MiB, cf4MiB)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteStamp, 4MiB, cf4MiB)->UseRealTime();
 BENCHMARK_CAPTURE(BM_WriteStamp, 8GiB_sparse, cf8GiBSparse)->UseRealTime();

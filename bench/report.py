@@ -90,6 +90,12 @@ def core():
     if small and huge:
         lines.append(f"- ReadStamp on the 8 GiB client takes {huge / small:.2f} times as long as on "
                      "the 4 MiB one: the cost does not grow with the size.")
+    plain, image = medians.get("ReadStampAndImage/4MiB"), medians.get("ReadStampAndImage/4MiB_pe")
+    summed = medians.get("ReadStampAndImage/4MiB_pe_checksum")
+    if plain and image and summed:
+        lines.append(f"- The stamp with the PE facts (show): a PE image's headers add "
+                     f"{duration(image - plain)}; a CheckSum set, which is checked over the whole "
+                     f"4 MiB file, {duration(summed - image)}.")
     lines.append("- Debian's libbenchmark is built without NDEBUG, hence its DEBUG warning; the timed "
                  "loop is inline in the benchmark, built -O3, so the figures are not affected.")
     return lines
