@@ -64,10 +64,11 @@ constexpr TCommandSpec Commands[] = {
      "Read the stamp of each FILE and tell its version as the window shows it, its kind, the two "
      "stored values and whether they are consistent; with --expect, also whether it is the "
      "VERSION expected.",
-     "show waits for a writer of this tool (set, or Save in the window) that holds a FILE, up to "
-     "5 seconds, and then reads it, so it never reports half of a write; a FILE still held after "
-     "that fails with status 3. show itself locks none of the file's bytes and holds up no other "
-     "program.",
+     "show never reports half of a write by a writer of this tool (set, or Save in the window): "
+     "a stamp that does not add up, as one between a writer's two fields, is read again once "
+     "the writer is done, waiting up to 5 seconds; a FILE still held after that fails with "
+     "status 3. A stamp that adds up is read at once. show locks none of the file's bytes and "
+     "holds up no other program.",
      "path, outcome, version, check, consistent, kind, text, message, reason and pe (null for a "
      "FILE that is not a PE image, else signed, checksum and stamp_overlaps); with --expect also "
      "expected and matches_expected.",

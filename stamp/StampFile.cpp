@@ -71,6 +71,21 @@ std::error_code WaitForTheLock(TRawFile& file) {
     }
 }
 
+// Both fields, never half of a write: a writer of this program writes the version first, so
+// between its two fields the file holds the new version beside the old check, a stamp that does
+// not add up. Only such a stamp has the reader wait for writers, under the reader's lock, and read
+// again; a stamp that adds up costs no more than its two reads.
+TStampOutcome ReadWholeFields(TRawFile& file, TVersionStamp& stamp) {
+    const TStampOutcome outcome = ReadFields(file, stamp);
+    if (outcome.Result != saOk || StampMatches(stamp)) {
+        return outcome;
+    }
+    if (const std::error_code reason = WaitForTheLock(file)) {
+        return Failure(saOpenFailed, reason);
+    }
+    return ReadFields(file, stamp);
+}
+
 // Opens the file for writing and takes the writer lock; the size is the one under the lock.
 std::error_code OpenLocked(const std::filesystem::path& path, TRawFile& file) {
     std::error_code error = file.Open(path, TRawFile::fmReadWrite);
@@ -216,16 +231,11 @@ TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp)
 TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& stamp,
                             const TAlongsideRead& alongside) {
     TRawFile file;
-    std::error_code reason = file.Open(path, TRawFile::fmRead);
-    // Under the reader's lock no writer of this program is between the two fields.
-    if (!reason) {
-        reason = WaitForTheLock(file);
-    }
-    if (reason) {
+    if (const std::error_code reason = file.Open(path, TRawFile::fmRead)) {
         return Failure(saOpenFailed, reason);
     }
     TVersionStamp read;
-    if (const TStampOutcome outcome = ReadFields(file, read); outcome.Result != saOk) {
+    if (const TStampOutcome outcome = ReadWholeFields(file, read); outcome.Result != saOk) {
         return outcome;
     }
     if (alongside) {

@@ -50,9 +50,10 @@ struct TStampOutcome {
     std::error_code Reason;
 };
 
-// Reads both fields under a reader's lock: a writer of this program that holds the file is waited
-// for (as long as a second writer would wait), so no stamp is read half-written by it. Other
-// readers and other programs are never waited for, nor kept waiting.
+// Reads both fields, never half of a write by this program's writers: a stamp that does not add
+// up, as one between a writer's two fields does not, is read again under a reader's lock, once
+// any writer of this program that holds the file is done (waited for as long as a second writer
+// would wait). Other readers and other programs are never waited for, nor kept waiting.
 TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp);
 
 // The open file as the core's own further readers and writers see it.

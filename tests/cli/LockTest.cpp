@@ -52,29 +52,42 @@ TEST_F(LockTest, OtherProgramsLocksOfTheFileHoldNothingUp) {
 }
 
 // A writer of this tool (set elsewhere, or Save in the window) that keeps the file for longer
-// than the wait: show and set both give up with the same message, set without writing.
-TEST_F(LockTest, WriterOfThisToolHoldsUpShowAndSetUntilTheyGiveUp) {
+// than the wait: set, its dry run, and show of a stamp that does not add up (as one between the
+// writer's two fields) all give up with the same message, touching nothing; show of a stamp that
+// adds up reads it at once.
+TEST_F(LockTest, WriterOfThisToolHoldsUpSetAndAHalfWrittenShowUntilTheyGiveUp) {
+    const fs::path half = Dir / "half.exe";
     MakeStampedFile(Client, {1000, -2000});
+    MakeStampedFile(half, {12345, -2000});
     const TBytes before = ReadAllBytes(Client);
     const std::string file = Client.string();
-    const std::string message = "talmoor-stamp: " + file +
-                                ": Could not open game.exe file. (Another writer of this tool "
-                                "holds the file)\n";
+    const auto locked = [](const fs::path& path) {
+        return "talmoor-stamp: " + path.string() +
+               ": Could not open game.exe file. (Another writer of this tool holds the file)\n";
+    };
     TRawFile writer;
+    TRawFile halfWriter;
     ASSERT_FALSE(writer.Open(Client, TRawFile::fmReadWrite));
     ASSERT_FALSE(writer.TryLock());
-    const std::vector<std::string> commands[] = {
-        {"show", file}, {"set", "12.34.5", file}, {"set", "--dry-run", "12.34.5", file}};
+    ASSERT_FALSE(halfWriter.Open(half, TRawFile::fmReadWrite));
+    ASSERT_FALSE(halfWriter.TryLock());
+    const std::pair<std::vector<std::string>, std::string> waiting[] = {
+        {{"show", half.string()}, locked(half)},
+        {{"set", "12.34.5", file}, locked(Client)},
+        {{"set", "--dry-run", "12.34.5", file}, locked(Client)}};
     std::vector<std::future<TChildRun>> runs;
-    for (const auto& arguments : commands) {
+    for (const auto& [arguments, err] : waiting) {
         runs.push_back(std::async(std::launch::async, [&] { return RunTool(arguments); }));
     }
+    const TChildRun show = RunTool({"show", file});
+    EXPECT_EQ(show.ExitStatus, 0) << show.Err;
+    EXPECT_EQ(show.Out, file + ": " + OldLine + "\n");
     for (size_t index = 0; index < runs.size(); ++index) {
-        SCOPED_TRACE(testing::PrintToString(commands[index]));
+        SCOPED_TRACE(testing::PrintToString(waiting[index].first));
         const TChildRun run = runs[index].get();
         EXPECT_EQ(run.ExitStatus, 3);
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err, message);
+        EXPECT_EQ(run.Err, waiting[index].second);
     }
     EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(Client)), "");
 }

@@ -275,7 +275,7 @@ TEST_F(UsageTest, HelpTellsEveryCommandOptionFormLockAndStatus) {
                    {"Usage: talmoor-stamp show [--json] [--expect VERSION] FILE...",
                     "Options:", "  --json ", "  --expect VERSION, --expect=VERSION",
                     "  -h, --help ", "  -- ", "VERSION:", "Windows executables:", "Writers' lock:"},
-                   {"show waits for a writer of this tool", "matches_expected", "stamp_overlaps",
+                   {"show never reports half of a write by a writer of this tool", "matches_expected", "stamp_overlaps",
                     "'; signed'"},
                    {"  --dry-run", "  --force", "  --pe-checksum  ", "  --version", "  or:"}};
     THelpCase set{{"set", "--help"},

@@ -166,20 +166,25 @@ namespace {
 struct THolderCase {
     const char* Name;
     TRawFile::TMode Holder; // the mode the holder opened the file in
+    TVersionStamp Stamp;    // what the file holds
     bool ReaderWaits;
 };
 
-// This program's readers wait for its writers, its writers for both; a reader never waits for
+// A writer of this program holds up its readers only where the stamp does not add up, as between
+// a writer's two fields; it holds up its writers always. A reader holds up writers but never
 // another reader. Each wait ends, after its limit, with the same reason and nothing written.
 TEST_F(StampFileTest, ReadersAndWritersOfThisProgramWaitForWritersThenGiveUp) {
+    const TVersionStamp whole{1000, -2000};
+    const TVersionStamp halfWritten{12345, -2000};
     const THolderCase cases[] = {
-        {"held by a writer", TRawFile::fmReadWrite, true},
-        {"held by a reader", TRawFile::fmRead, false},
+        {"a writer, beside a stamp that adds up", TRawFile::fmReadWrite, whole, false},
+        {"a writer, beside a half-written stamp", TRawFile::fmReadWrite, halfWritten, true},
+        {"a reader, beside a half-written stamp", TRawFile::fmRead, halfWritten, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         const fs::path file = Dir / "game.exe";
-        MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
+        MakeStampedFile(file, c.Stamp, FileEndingWithVersion);
         const std::vector<unsigned char> before = ReadAllBytes(file);
         {
             TRawFile holder;
@@ -191,7 +196,7 @@ TEST_F(StampFileTest, ReadersAndWritersOfThisProgramWaitForWritersThenGiveUp) {
             for (const TStampOutcome* waited : {&read, &write.Outcome}) {
                 if (waited == &read && !c.ReaderWaits) {
                     EXPECT_EQ(read.Result, saOk);
-                    EXPECT_EQ(stamp, (TVersionStamp{1000, -2000}));
+                    EXPECT_EQ(stamp, c.Stamp);
                     continue;
                 }
                 EXPECT_EQ(waited->Result, saOpenFailed);

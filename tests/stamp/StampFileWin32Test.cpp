@@ -110,10 +110,9 @@ TEST_F(StampFileWin32Test, FolderIsToldAsAFolder) {
     EXPECT_TRUE(fs::is_empty(folder));
 }
 
-// Another writer holds the writer lock, a byte past the end of any file: the file's bytes stay
-// readable to any program, while this program's read and write wait a few seconds for the lock,
-// then give up without touching the file.
-TEST_F(StampFileWin32Test, WriterLockHeldElsewhereHoldsUpOnlyThisProgram) {
+// Another writer holds the writer lock, a byte past the end of any file: the file stays readable,
+// and a write waits a few seconds for the lock, then gives up without touching the file.
+TEST_F(StampFileWin32Test, WriterLockHeldElsewhereFailsTheWriteOnly) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
     const std::vector<unsigned char> before = ReadAllBytes(file);
@@ -128,9 +127,7 @@ TEST_F(StampFileWin32Test, WriterLockHeldElsewhereHoldsUpOnlyThisProgram) {
                              &lockByte));
 
     TVersionStamp stamp;
-    const TStampOutcome read = ReadStamp(file, stamp);
-    EXPECT_EQ(read.Result, saOpenFailed);
-    EXPECT_EQ(read.Reason, make_error_code(TStampError::FileLocked));
+    EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
     const TStampOutcome write = WriteStamp(file, {12345, -24690});
     EXPECT_EQ(write.Result, saOpenFailed);
     EXPECT_EQ(write.Reason, make_error_code(TStampError::FileLocked));
