@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <iostream>
-#include <streambuf>
+#include <utility>
 
 std::string Utf8Of(std::wstring_view wide) {
     const int wideSize = static_cast<int>(wide.size());
@@ -73,44 +73,40 @@ bool WriteToConsole(HANDLE console, std::wstring_view text) {
     return true;
 }
 
-// Gathers the UTF-8 bytes of a stream and hands each whole character to the console in UTF-16;
-// a character split between two writes waits for the rest of its bytes.
-class TConsoleBuffer : public std::streambuf {
-public:
-    explicit TConsoleBuffer(HANDLE console) : FConsole(console) {
-        setp(FBytes, FBytes + sizeof FBytes);
+} // namespace
+
+TUtf16Buffer::TUtf16Buffer(TSink sink) : FSink(std::move(sink)) {
+    setp(FBytes, FBytes + sizeof FBytes);
+}
+
+TUtf16Buffer::int_type TUtf16Buffer::overflow(int_type byte) {
+    if (!Drain()) {
+        return traits_type::eof();
     }
-
-protected:
-    int_type overflow(int_type byte) override {
-        if (!Drain()) {
-            return traits_type::eof();
-        }
-        if (traits_type::eq_int_type(byte, traits_type::eof())) {
-            return traits_type::not_eof(byte);
-        }
-        *pptr() = traits_type::to_char_type(byte);
-        pbump(1);
-        return byte;
+    if (traits_type::eq_int_type(byte, traits_type::eof())) {
+        return traits_type::not_eof(byte);
     }
+    *pptr() = traits_type::to_char_type(byte);
+    pbump(1);
+    return byte;
+}
 
-    int sync() override { return Drain() ? 0 : -1; }
+int TUtf16Buffer::sync() {
+    return Drain() ? 0 : -1;
+}
 
-private:
-    bool Drain() {
-        const std::string_view gathered(pbase(), static_cast<size_t>(pptr() - pbase()));
-        const size_t whole = WholeUtf8Length(gathered);
-        const bool written = WriteToConsole(FConsole, Utf16Of(gathered.substr(0, whole)));
-        const std::string_view rest = gathered.substr(whole);
-        std::char_traits<char>::move(FBytes, rest.data(), rest.size());
-        setp(FBytes, FBytes + sizeof FBytes);
-        pbump(static_cast<int>(rest.size()));
-        return written;
-    }
+bool TUtf16Buffer::Drain() {
+    const std::string_view gathered(pbase(), static_cast<size_t>(pptr() - pbase()));
+    const size_t whole = WholeUtf8Length(gathered);
+    const bool taken = whole == 0 || FSink(Utf16Of(gathered.substr(0, whole)));
+    const std::string_view rest = gathered.substr(whole);
+    traits_type::move(FBytes, rest.data(), rest.size());
+    setp(FBytes, FBytes + sizeof FBytes);
+    pbump(static_cast<int>(rest.size()));
+    return taken;
+}
 
-    HANDLE FConsole;
-    char FBytes[4096];
-};
+namespace {
 
 bool IsConsole(HANDLE handle) {
     DWORD mode = 0;
@@ -121,7 +117,9 @@ bool IsConsole(HANDLE handle) {
 class TConsoleRoute {
 public:
     TConsoleRoute(std::ostream& stream, HANDLE console)
-        : FStream(stream), FBuffer(console), FOriginal(stream.rdbuf(&FBuffer)) {}
+        : FStream(stream),
+          FBuffer([console](std::wstring_view text) { return WriteToConsole(console, text); }),
+          FOriginal(stream.rdbuf(&FBuffer)) {}
     ~TConsoleRoute() {
         FStream.flush();
         FStream.rdbuf(FOriginal);
@@ -131,7 +129,7 @@ public:
 
 private:
     std::ostream& FStream;
-    TConsoleBuffer FBuffer;
+    TUtf16Buffer FBuffer;
     std::streambuf* FOriginal;
 };
 

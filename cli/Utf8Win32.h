@@ -5,7 +5,9 @@
 #ifdef _WIN32
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,25 @@ std::string Utf8Of(std::wstring_view wide);
 // last ones are still to come are left out. Bytes that can never make a character count as whole
 // (they are shown as U+FFFD).
 size_t WholeUtf8Length(std::string_view text);
+
+// A stream buffer that gathers UTF-8 bytes and hands what ends with a whole character to its sink
+// in UTF-16, at each flush and whenever it is full; the first bytes of a character cut between two
+// writes wait for the rest. A sink that fails fails the stream.
+class TUtf16Buffer : public std::streambuf {
+public:
+    using TSink = std::function<bool(std::wstring_view)>;
+    explicit TUtf16Buffer(TSink sink);
+
+protected:
+    int_type overflow(int_type byte) override;
+    int sync() override;
+
+private:
+    bool Drain();
+
+    TSink FSink;
+    char FBytes[4096];
+};
 
 // While it lives, std::cout and std::cerr write to a console, where that is where they lead,
 // through the console's UTF-16 API: every name shows right whatever the console's code page,

@@ -157,11 +157,12 @@ TEST_P(ProgramFiles, ManifestAsksForWhatTheProgramNeeds) {
     const std::string manifest(
         static_cast<const char*>(::LockResource(::LoadResource(file.Module(), found))),
         ::SizeofResource(file.Module(), found));
-    for (const char* part : {
-             R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
-             R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",
-             R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)",
-         }) {
+    for (
+        const char* part : {
+            R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+            R"(<supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>)",
+            R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)",
+        }) {
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
     }
     const bool themed =
