@@ -376,6 +376,17 @@ def findings():
                          f"name, {duration(shown['empty Qt window, icon read as PNG'] - empty)} read "
                          f"as PNG, and {duration(on_demand - empty)} offered by size and decoded on "
                          "demand (offscreen asks for no size).")
+    if (WORK / "keys.json").exists():
+        keys_run = json.loads((WORK / "keys.json").read_text())
+        typed = keys_run["per_keystroke"]
+        ratio = statistics.median(own / base for own, base in zip(typed["window"], typed["floor"]))
+        worst = max(run["longest_stall"] for run in keys_run["first_key"])
+        biggest = max(run["entries"] for run in keys_run["first_key"])
+        lines.append(f"- A key in the file-name field has its box painted "
+                     f"{statistics.median(typed['window']):.2f} ms after it, {ratio:.2f} times a "
+                     "plain line edit that opens a box; up to folders of "
+                     f"{biggest:,} entries the event loop never went longer than {worst:.1f} ms "
+                     "without a turn while the suggestion list filled.")
     if daemons_left("text") and daemons_left("window") == 0:
         lines.append("- On X without a session bus even the one-line Qt window has dbus-launch start a "
                      "bus for the display, pays for it and leaves its dbus-daemon running; "
