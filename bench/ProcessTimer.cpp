@@ -3,8 +3,11 @@
 // alike. A command may be several programs run one after the other, timed together.
 //
 // bench_process_timer [--runs N] [--warmup N] [--json FILE] [--env NAME=VALUE]...
-//                     --command NAME PROGRAM ARGUMENT... [--then PROGRAM ARGUMENT...]...
+//                     [--words FILE] --command NAME PROGRAM ARGUMENT... [--then PROGRAM ...]...
 //                     [--command ...]...
+//
+// An ARGUMENT "--words-here" stands for the lines of the --words FILE, one argument each: a batch
+// of files too long for the timer's own command line, which would hold it once per command.
 //
 // Prints the median, mean and standard deviation of each command; --json writes them with every
 // run's time, in seconds. Any run that does not exit with status 0 ends the timing with status 1.
@@ -42,6 +45,7 @@ struct TOptions {
     int Warmup = 10;
     std::string JsonPath;
     TWords Environment;
+    TWords Words; // what --words-here stands for
     std::vector<TCommand> Commands;
 };
 
@@ -69,6 +73,14 @@ std::optional<TOptions> ParseArguments(const TWords& arguments) {
             options.JsonPath = arguments[++index];
         } else if (word == "--env" && hasValue) {
             options.Environment.push_back(arguments[++index]);
+        } else if (word == "--words" && hasValue) {
+            std::ifstream list(arguments[++index]);
+            for (std::string line; std::getline(list, line);) {
+                options.Words.push_back(line);
+            }
+        } else if (word == "--words-here" && !options.Commands.empty()) {
+            TWords& program = options.Commands.back().Programs.back();
+            program.insert(program.end(), options.Words.begin(), options.Words.end());
         } else if (word == "--command" && hasValue) {
             options.Commands.push_back({arguments[++index], {{}}, {}});
         } else if (word == "--then" && !options.Commands.empty()) {
@@ -201,7 +213,7 @@ int main(int argc, char* argv[]) {
     std::optional<TOptions> options = ParseArguments(TWords(argv + 1, argv + argc));
     if (!options) {
         std::fprintf(stderr,
-                     "usage: %s [--runs N] [--warmup N] [--json FILE] [--env NAME=VALUE]"
+                     "usage: %s [--runs N] [--warmup N] [--json FILE] [--env NAME=VALUE] [--words FILE]"
                      " --command NAME PROGRAM ARGUMENT... [--then PROGRAM ...]...\n",
                      argv[0]);
         return 2;

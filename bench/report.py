@@ -160,12 +160,46 @@ WINDOW_SETTINGS = (("offscreen-no-bus", "offscreen, no session bus"),
                    ("x-no-bus", "on X (Xvfb), no session bus"),
                    ("x-bus", "on X (Xvfb), a session bus"))
 
+BATCH_FILES = 100000
+
+
+def batch_peak(name):
+    """Median peak resident memory in MiB of the batch runs, or None."""
+    path = WORK / f"batch-peak-{name}.txt"
+    figures = [int(line) for line in path.read_text().split()] if path.exists() else []
+    return statistics.median(figures) / 1024 if figures else None
+
+
+def batch():
+    """The batch of files: time per file against the C programs, and peak memory."""
+    results = timer_results("batch-show")
+    if results is None:
+        return ["Not measured: talmoor-stamp was not built."]
+    lines = processes("batch-show", f"`talmoor-stamp show` of {BATCH_FILES:,} files in one run")
+    lines += ["| command | per file |", "|---|---|"]
+    lines += [f"| {result['command']} | {duration(result['median'] / BATCH_FILES)} |"
+              for result in results]
+    floor = batch_peak("floor")
+    if floor is not None:
+        lines += ["", f"| program | peak resident memory, {BATCH_FILES:,} files (median of 5) | "
+                  "to the C program |", "|---|---|---|"]
+        programs = [("show", "talmoor-stamp show")]
+        programs += [(f"show-at-{stage}", f"talmoor-stamp show at {stage}") for stage in STAGES]
+        programs += [("floor", "C program making the same system calls")]
+        for name, title in programs:
+            if (peak := batch_peak(name)) is not None:
+                lines.append(f"| {title} | {peak:.1f} MiB | {peak / floor:.2f} |")
+    return lines + [""]
+
+
 # The figures each change is judged by: (raw figures, program, floor, target ratio).
 FIGURES = [("show-4MiB", "talmoor-stamp show", "C program that does nothing", 1.5),
-           ("set-4MiB", "talmoor-stamp set", "C program that writes and fsyncs the two fields", 1.5)]
+           ("set-4MiB", "talmoor-stamp set", "C program that writes and fsyncs the two fields", 1.5),
+           ("batch-show", "talmoor-stamp show", "C program making the same system calls", 1.2)]
 FIGURES += [(f"window-{setting}", "talmoor-version-config", "Qt window with one line of text", 1.15)
             for setting, _ in WINDOW_SETTINGS]
-FIGURE_TITLES = {"show-4MiB": "`show`, 4 MiB client", "set-4MiB": "`set`, 4 MiB client"}
+FIGURE_TITLES = {"show-4MiB": "`show`, 4 MiB client", "set-4MiB": "`set`, 4 MiB client",
+                 "batch-show": f"`show` of {BATCH_FILES:,} files in one run"}
 FIGURE_TITLES.update({f"window-{setting}": f"window to first paint, {title}"
                       for setting, title in WINDOW_SETTINGS})
 
@@ -189,6 +223,13 @@ def changes():
         ratios.append(ratio_to_floor(name, program))
         lines.append(f"| {FIGURE_TITLES[name]} | {floor} | "
                      + " | ".join(cell(ratio) for ratio in ratios) + f" | ≤ {aim} |")
+    batch_floor = batch_peak("floor")
+    if batch_floor is not None:
+        peaks = [batch_peak(f"show-at-{stage}") for stage in STAGES] + [batch_peak("show")]
+        lines.append(f"| peak resident memory of `show`, {BATCH_FILES:,} files | C program making "
+                     f"the same system calls ({batch_floor:.1f} MiB) | "
+                     + " | ".join(cell(peak / batch_floor if peak else None) for peak in peaks)
+                     + " | ≤ 3 |")
     text = peak_memory("text")
     if text is not None:
         peaks = [peak_memory(f"window-at-{stage}") for stage in STAGES] + [peak_memory("window")]
@@ -354,6 +395,20 @@ def findings():
             f"- Linked the usual way, loading the shared C++ runtime, the same program takes "
             f"{duration(shared)}: the static link saves {duration(shared - own)} of every run.",
         ]
+    batch_times = medians_of("batch-show")
+    if batch_times:
+        own = batch_times["talmoor-stamp show"] / BATCH_FILES
+        same = batch_times["C program making the same system calls"] / BATCH_FILES
+        locked = batch_times["C program, the same calls and a reader's lock"] / BATCH_FILES
+        lines.append(
+            f"- In a batch of {BATCH_FILES:,} files `talmoor-stamp show` takes {duration(own)} a file, "
+            f"{own / same:.2f} times a C program making the same system calls ({duration(same)}); "
+            f"a reader's lock on every file, which show takes only for a stamp that does not add "
+            f"up, would cost {duration(locked - same)} more a file.")
+        own_peak, floor_peak = batch_peak("show"), batch_peak("floor")
+        if own_peak and floor_peak:
+            lines.append(f"- Its peak resident memory there is {own_peak:.1f} MiB, {own_peak / floor_peak:.2f} "
+                         f"times the C program's {floor_peak:.1f} MiB: the argument list is held once.")
     if set_:
         own = set_["talmoor-stamp set"]
         lines.append(
@@ -409,6 +464,8 @@ def main():
         + processes("set-4MiB", "Writing the stamp of a 4 MiB client")
         + processes("show-pe-4MiB", "Reading the stamp of a 4 MiB PE image, and its CheckSum")
         + processes("set-pe-4MiB", "Writing the stamp of a 4 MiB PE image, and its CheckSum"),
+        [f"## A batch of {BATCH_FILES:,} files (one show, against C programs given the same list)",
+         ""] + batch(),
         ["## The window", ""] + window() + [""],
         ["## Keys in the file-name field (bench_window_keys, offscreen, one process)", ""]
         + keys(),
