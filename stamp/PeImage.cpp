@@ -35,8 +35,9 @@ constexpr TOptionalHeaderKind OptionalHeaderKinds[] = {{0x10B, 92, 96}, {0x20B, 
 constexpr size_t NtHeadersReadSize =
     OptionalHeaderStart + 112 + (SecurityDirectory + 1) * DirectoryEntrySize;
 
-// Files are read through in blocks of this size (even, so that a block starts on a word).
-constexpr int64_t SumBlockSize = int64_t{1} << 20;
+// Files are read through in blocks of this size (even, so that a block starts on a word): small
+// enough that a process touches few fresh pages for them, large enough for few reads.
+constexpr int64_t SumBlockSize = int64_t{64} << 10;
 
 uint16_t Word(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -90,6 +91,13 @@ TFileView::TFileView(TRawFile& file, std::vector<TLaidBytes> laid)
 
 int64_t TFileView::Size() const {
     return FFile.Size();
+}
+
+bool TFileView::LaysWithin(int64_t offset, size_t count) const {
+    const int64_t end = offset + static_cast<int64_t>(count);
+    return std::any_of(FLaid.begin(), FLaid.end(), [&](const TLaidBytes& laid) {
+        return laid.Offset < end && offset < laid.Offset + static_cast<int64_t>(laid.Bytes.size());
+    });
 }
 
 void TFileView::LayOver(int64_t offset, unsigned char* buffer, size_t count) const {
@@ -174,8 +182,8 @@ uint32_t PeChecksumOf(uint64_t wordTotal, int64_t fileSize) {
 
 namespace {
 
-// The words of a block that starts on a word, less the skipped field's bytes within it.
-uint64_t BlockTotal(int64_t offset, const unsigned char* bytes, size_t count, int64_t skip) {
+// The words of a block that starts on a word.
+uint64_t WordsTotal(const unsigned char* bytes, size_t count) {
     uint64_t total = 0;
     for (size_t index = 0; index + 1 < count; index += 2) {
         total += Word(bytes + index);
@@ -183,10 +191,16 @@ uint64_t BlockTotal(int64_t offset, const unsigned char* bytes, size_t count, in
     if (count % 2 != 0) {
         total += bytes[count - 1];
     }
+    return total;
+}
+
+// What the skipped field's bytes within the block add to its words.
+uint64_t SkippedTotal(int64_t offset, const unsigned char* bytes, size_t count, int64_t skip) {
+    uint64_t total = 0;
     for (int64_t at = std::max(skip, offset);
          at < std::min<int64_t>(skip + 4, offset + static_cast<int64_t>(count)); ++at) {
         const unsigned char byte = bytes[at - offset];
-        total -= at % 2 == 0 ? byte : uint64_t{byte} << 8;
+        total += at % 2 == 0 ? byte : uint64_t{byte} << 8;
     }
     return total;
 }
@@ -204,10 +218,18 @@ std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums) {
             // A file cut short while it is read ends the sum as a failed read would.
             return error ? error : std::make_error_code(std::errc::io_error);
         }
+        const uint64_t asFound = WordsTotal(block.data(), count);
         for (TWordSum* sum : sums) {
-            std::copy_n(block.begin(), count, laid.begin());
-            sum->View->LayOver(offset, laid.data(), count);
-            sum->Total += BlockTotal(offset, laid.data(), count, sum->SkipOffset);
+            // Only the few blocks that a view lays bytes into are added up on their own.
+            const unsigned char* bytes = block.data();
+            uint64_t total = asFound;
+            if (sum->View->LaysWithin(offset, count)) {
+                std::copy_n(block.begin(), count, laid.begin());
+                sum->View->LayOver(offset, laid.data(), count);
+                bytes = laid.data();
+                total = WordsTotal(bytes, count);
+            }
+            sum->Total += total - SkippedTotal(offset, bytes, count, sum->SkipOffset);
         }
     }
     return {};

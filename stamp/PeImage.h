@@ -29,6 +29,8 @@ class TFileView {
 public:
     explicit TFileView(TRawFile& file, std::vector<TLaidBytes> laid = {});
     int64_t Size() const;
+    // Whether any laid byte lies among the count bytes at offset.
+    bool LaysWithin(int64_t offset, size_t count) const;
     // Puts the laid bytes into a buffer that holds the file's own bytes from offset.
     void LayOver(int64_t offset, unsigned char* buffer, size_t count) const;
     TRawFile& File() const { return FFile; }

@@ -137,9 +137,11 @@ struct TImageTraceCase {
 TEST_F(TraceTest, ImageIsReadThroughOnlyForItsChecksum) {
     const std::vector<std::string> stamp = {"pread64 4 at 3143400 = 4", "pread64 4 at 1414493 = 4",
                                             "pread64 64 at 0 = 64", "pread64 176 at 128 = 176"};
-    const std::vector<std::string> wholeFile = {
-        "pread64 1048576 at 0 = 1048576", "pread64 1048576 at 1048576 = 1048576",
-        "pread64 1048576 at 2097152 = 1048576", "pread64 1048576 at 3145728 = 1048576"};
+    // the 4 MiB file from start to end in blocks of 64 KiB
+    std::vector<std::string> wholeFile;
+    for (int64_t offset = 0; offset < 4 << 20; offset += 64 << 10) {
+        wholeFile.push_back("pread64 65536 at " + std::to_string(offset) + " = 65536");
+    }
     const std::vector<std::string> stampWrite = {
         "fallocate 3143400 at 4 = 0", "fallocate 1414493 at 4 = 0", "pwrite64 4 at 3143400 = 4",
         "pwrite64 4 at 1414493 = 4"};
