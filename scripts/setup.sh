@@ -16,10 +16,11 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth openbox xdotool d
 # What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
 # (perl, xz), Python for the load-configuration entry written after each link, Wine to run the
 # programs, xclip to paste into the window, the MSI tools (wixl builds the installer, msiinfo
-# reads it) and unzip for the zip.
+# reads it), unzip for the zip, and openssl with osslsigncode to sign a client and see that a
+# stamp voids its signature.
 # shellcheck disable=SC2034
 WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
-                  python3 wine wine64 xclip wixl msitools unzip)
+                  python3 wine wine64 xclip wixl msitools unzip openssl osslsigncode)
 # What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
 # It times the window on X as well, with a session bus and without one; dbus-x11's dbus-launch is
 # what starts a bus for a program that asks for one where there is none.
