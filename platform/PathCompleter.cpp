@@ -61,9 +61,12 @@ TPathCompleter::TPathCompleter(QLineEdit* edit)
     setCompletionMode(QCompleter::PopupCompletion);
     setWidget(edit);
     edit->installEventFilter(this);
-    // Rows of one height are laid out without measuring each, whatever their number.
-    if (auto* list = qobject_cast<QListView*>(popup()))
+    // Rows of one height are laid out without measuring each, and a hundred at a time between
+    // turns of the event loop, whatever their number.
+    if (auto* list = qobject_cast<QListView*>(popup())) {
         list->setUniformItemSizes(true);
+        list->setLayoutMode(QListView::Batched);
+    }
 }
 
 void TPathCompleter::Suggest(const QString& text) {
