@@ -196,6 +196,37 @@ TEST_F(TraceTest, ImageIsReadThroughOnlyForItsChecksum) {
     }
 }
 
+// A read that fails while the file is read through for its CheckSum: show tells the CheckSum
+// unreadable and the stamp as it is; set writes the stamp, and fails for the CheckSum it could
+// not work out, which it leaves as it was.
+TEST_F(TraceTest, FileThatCannotBeReadThroughHasItsChecksumUnread) {
+    // of the calls on the file, the stamp's two reads and the headers' two come first
+    const fs::path file = Dir / "game.exe";
+    const std::vector<std::string> fault = {"-P", file.string(), "-e",
+                                            "inject=pread64:error=EIO:when=5"};
+    TPeFixture fixture;
+    fixture.Checksum = cfValid;
+    MakePeFile(file, fixture);
+    const TChildRun show = Traced({"show", "--json", file.string()}, fault);
+    EXPECT_EQ(show.ExitStatus, 0) << show.Err;
+    const auto shown = nlohmann::json::parse(show.Out);
+    EXPECT_EQ(shown["version"], 12345);
+    EXPECT_EQ(shown["pe"]["checksum"], "unreadable");
+
+    const TBytes expected = WithStampBytes(ReadAllBytes(file), {12346, -24692});
+    const TChildRun set =
+        Traced({"set", "--json", "--pe-checksum", "12.34.6", file.string()}, fault);
+    const std::string message = "The new stamp was written, but the PE checksum cannot be worked "
+                                "out: the file could not be read through. (Input/output error)";
+    EXPECT_EQ(set.ExitStatus, 3);
+    EXPECT_EQ(set.Err, "talmoor-stamp: " + file.string() + ": " + message + "\n");
+    const auto written = nlohmann::json::parse(set.Out);
+    EXPECT_EQ(written["outcome"], "pe-checksum-unreadable");
+    EXPECT_EQ(written["message"], message);
+    EXPECT_EQ(written["old"]["pe"]["checksum"], "unreadable");
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
+}
+
 struct TWriteFaultCase {
     std::string Fault;   // the system call that fails, and when
     std::string Message; // the core's text for it
