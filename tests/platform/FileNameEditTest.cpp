@@ -111,6 +111,20 @@ private:
     // Records each request and gives FAnswer, until a test asks for the real dialog.
     std::optional<TDialogAnswerer> FDialogs;
 
+    // A folder of 3,000 entries, f0000.exe to f2999.exe (made in reverse order), and g.exe;
+    // made once for every row that needs it, since making it costs more than any row.
+    std::unique_ptr<TTempDir> FManyEntries;
+    const fs::path& ManyEntries() {
+        if (!FManyEntries) {
+            FManyEntries = std::make_unique<TTempDir>();
+            for (int index = 2999; index >= 0; --index)
+                MakeFile(FManyEntries->Path() /
+                         QStringLiteral("f%1.exe").arg(index, 4, 10, QChar(u'0')).toStdString());
+            MakeFile(FManyEntries->Path() / "g.exe");
+        }
+        return FManyEntries->Path();
+    }
+
     QLineEdit* Line() const { return FEdit->LineEdit(); }
     QString Tmp() const { return Native(FDir->Path()); }
     // "%1" in a text stands for the temporary folder; "/" for the system's separator.
@@ -180,6 +194,8 @@ private slots:
         });
         FStartFolder = QDir::currentPath();
     }
+
+    void cleanupTestCase() { FManyEntries.reset(); }
 
     void cleanup() {
         FDialogs.reset();
@@ -786,12 +802,8 @@ private slots:
         QFETCH(int, offered);
         QFETCH(QString, first);
         QFETCH(QString, last);
-        const fs::path big = FDir->Path() / "big";
-        fs::create_directory(big);
-        for (int index = 2999; index >= 0; --index)
-            MakeFile(big / QStringLiteral("f%1.exe").arg(index, 4, 10, QChar(u'0')).toStdString());
-        MakeFile(big / "g.exe");
-        QAbstractItemView* popup = TypeForSuggestions(InTmp("%1/big/") + typed, offered);
+        QAbstractItemView* popup = TypeForSuggestions(
+            QDir::toNativeSeparators(Native(ManyEntries()) + u'/' + typed), offered);
         QVERIFY(popup->isVisible());
         const QStringList names = Offered(popup);
         QCOMPARE(names.size(), offered);
@@ -800,7 +812,7 @@ private slots:
         QVERIFY(std::is_sorted(names.begin(), names.end()));
         for (const int row : {0, offered - 1})
             QVERIFY(!popup->model()->index(row, 0).data(Qt::DecorationRole).isValid());
-        QCOMPARE(FEdit->Text(), InTmp("%1/big/") + typed);
+        QCOMPARE(FEdit->Text(), QDir::toNativeSeparators(Native(ManyEntries()) + u'/' + typed));
     }
 
     // The keys go on while a folder is being listed; its list comes once the listing is there,
