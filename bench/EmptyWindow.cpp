@@ -6,7 +6,7 @@
 //   --icon-as-png        the same files, each read as PNG without probing for other formats;
 //   --icon-on-demand     the same files offered by size and decoded only when a size is asked
 //                        for, as talmoor-version-config sets its icon.
-#include "RenderingsIcon.h"
+#include "look/RenderingsIcon.h"
 
 #include <QApplication>
 #include <QDir>

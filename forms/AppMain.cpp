@@ -4,7 +4,6 @@
 #include "FileSizeSignal.h"
 #include "Main.h"
 #include "SafeDllSearch.h"
-#include "StartupShow.h"
 
 #include <memory>
 

@@ -3,12 +3,11 @@
 #include "Application.h"
 #include "FileNameEdit.h"
 #include "FileOperation.h"
-#include "FormFaces.h"
 #include "MessageBox.h"
-#include "RenderingsIcon.h"
 #include "StampFile.h"
 #include "StampMessages.h"
 #include "VersionStamp.h"
+#include "look/FormLook.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -74,8 +73,7 @@ void ShowIndex(QComboBox* box, int32_t index) {
 } // namespace
 
 TFrmMain::TFrmMain(QWidget* owner) : TForm(owner) {
-    // Before the controls are made, so that none of them is first laid out in another face.
-    setFont(ControlFace());
+    GiveControlFace(this);
     setupUi(this);
     SetUpWindow();
     SetUpControls();
@@ -89,9 +87,7 @@ void TFrmMain::SetUpWindow() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     move(FormLeft, FormTop);
-    SetIconOnceShown(IconFromRenderings(QStringLiteral(":/icons")));
-    FitRadioCaptions(this, {RadBeta, RadRelease});
-    LblVersion->setFont(VersionLabelFace());
+    GiveFormLook(this, {RadBeta, RadRelease}, LblVersion);
 }
 
 void TFrmMain::SetUpControls() {
@@ -104,9 +100,6 @@ void TFrmMain::SetUpControls() {
     EdtFileName->SetFilter(QStringLiteral("Vask Game Executables|*.exe|All files (*.*)|*.*"));
     EdtFileName->SetInitialText(QStringLiteral("game.exe"));
 
-    // Qt's indicator and gap are wider than Windows' 13 and 4 pixels: with its own gap "Release"
-    // would be cut short in the 57 pixels it is given.
-    NarrowRadioCaptionGap({RadBeta, RadRelease});
     KeepCheckedRadioTabStop();
     BtnSave->setFocus(Qt::OtherFocusReason);
 }

@@ -1,10 +1,10 @@
 #include "Application.h"
 
-#include "AccessibleControls.h"
 #include "ButtonKeys.h"
 #include "Form.h"
 #include "MessageBox.h"
 #include "WindowSystemStart.h"
+#include "accessibility/AccessibleControls.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 #include "FileNameEdit.h"
 
-#include "AccessibleControls.h"
 #include "Application.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "InputGuard.h"
 #include "PathCompleter.h"
+#include "accessibility/AccessibleControls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

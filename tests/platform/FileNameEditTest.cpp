@@ -2,7 +2,6 @@
 // through its seam and for real, the path suggestions, hints and accessibility.
 
 #include "FileNameEdit.h"
-#include "AccessibleControls.h"
 #include "Application.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
@@ -13,6 +12,7 @@
 #include "ScopedAnswerer.h"
 #include "TestFiles.h"
 #include "WindowTestMain.h"
+#include "accessibility/AccessibleControls.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -3,8 +3,8 @@
 // captions fit.
 
 #include "Form.h"
-#include "FormFaces.h"
-#include "RenderingsIcon.h"
+#include "look/FormFaces.h"
+#include "look/RenderingsIcon.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 // A program that loads system DLLs the two ways a program does: version.dll as an import, loaded
 // before main, and winmm.dll by name at run time. Built twice: as any program is, to show that
 // the system takes DLLs planted beside it, and with the protection both shipped programs have
-// (startup/SafeDllSearch.h), to show what that protection keeps out.
+// (dllsearch/SafeDllSearch.h), to show what that protection keeps out.
 //   talmoor-dll-probe[-safe]  exits 0 when both loads worked (whoever served them)
 
 #ifdef TALMOOR_SAFE_PROBE

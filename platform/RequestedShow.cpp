@@ -1,4 +1,4 @@
-#include "StartupShow.h"
+#include "RequestedShow.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -146,7 +146,7 @@ QFont ControlFace() {
         QFont::SansSerif, 11);
 }
 
-void FitRadioCaptions(QWidget*, std::initializer_list<const QRadioButton*>) {}
+void FitRadioCaptions(QWidget*, std::initializer_list<QRadioButton*>) {}
 
 QFont VersionLabelFace() {
     return FaceWithStandIns({QStringLiteral("MS Gothic"), QStringLiteral("Consolas"),
@@ -161,7 +161,7 @@ QFont ControlFace() {
     return FaceFitting(ControlWish, {});
 }
 
-void FitRadioCaptions(QWidget* form, std::initializer_list<const QRadioButton*> buttons) {
+void FitRadioCaptions(QWidget* form, std::initializer_list<QRadioButton*> buttons) {
     QList<TCaptionRoom> captions;
     for (const QRadioButton* button : buttons)
         captions.append({button->text(), RoomBeside(button)});

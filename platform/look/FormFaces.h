@@ -44,6 +44,6 @@ QFont ControlFace();
 void NarrowRadioCaptionGap(std::initializer_list<QRadioButton*> buttons);
 // Where a radio button's caption does not fit beside its indicator and a gap of RadioCaptionGap
 // in the form's face, gives the form a face in which every caption fits.
-void FitRadioCaptions(QWidget* form, std::initializer_list<const QRadioButton*> buttons);
+void FitRadioCaptions(QWidget* form, std::initializer_list<QRadioButton*> buttons);
 // The version label's face, of fixed pitch.
 QFont VersionLabelFace();

@@ -1,6 +1,8 @@
 #pragma once
 // A push, tool or radio button as assistive technology sees it: named by its caption (or its
 // spoken name), checked or not, and pressed or toggled on request unless a box of ours is up.
+// Qt gap (6.4): its button interface presses through animateClick, 100 ms late, and acts while a
+// modal window is up.
 
 #include <QAccessibleWidget>
 

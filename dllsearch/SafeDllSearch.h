@@ -5,5 +5,5 @@
 
 // Called first thing in main: every DLL loaded later by name alone (Qt and the system load some
 // on demand) comes from System32 only. The imports loaded before main are kept there by the
-// executable's dependent-load flag (startup/CMakeLists.txt). Elsewhere it does nothing.
+// executable's dependent-load flag (dllsearch/CMakeLists.txt). Elsewhere it does nothing.
 void RestrictDllSearchToSystem32();
