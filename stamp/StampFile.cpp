@@ -17,6 +17,11 @@ constexpr auto LockWaitLimit = std::chrono::seconds(5);
 constexpr auto FirstLockRetry = std::chrono::milliseconds(1);
 constexpr auto LongestLockRetry = std::chrono::milliseconds(20);
 
+// A file long enough for the version field is then long enough for the check field: the reads
+// and the size check before a write test the version field's end alone.
+static_assert(CheckFieldOffset + StampFieldSize <= VersionFieldOffset,
+              "the check field lies wholly before the version field");
+
 int32_t StampFieldValue(const TStampFieldBytes& bytes) {
     const uint32_t bits = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
                           uint32_t{bytes[3]} << 24;
@@ -47,8 +52,7 @@ TStampOutcome ReadFields(TRawFile& file, TVersionStamp& stamp) {
     if (!ReadField(file, VersionFieldOffset, stamp.Version, reason)) {
         return Failure(saVersionNotFound, reason);
     }
-    // The check field lies before the version field, so a file long enough for the one is long
-    // enough for the other: only a failed read of the check field gets here.
+    // The file holds the check field too (the order asserted above): only a failed read gets here.
     if (!ReadField(file, CheckFieldOffset, stamp.Check, reason)) {
         return Failure(saCheckNotFound, reason);
     }
@@ -104,7 +108,7 @@ TStampOutcome StillHoldsTheStamp(TRawFile& file) {
     if (const std::error_code reason = file.UpdateSize()) {
         return Failure(saWriteFailed, reason);
     }
-    // The check field lies before the version field, so a file that holds one holds both.
+    // Holding the version field, it holds the check field too (the order asserted above).
     if (!HoldsField(file, VersionFieldOffset)) {
         return Failure(saVersionNotFound);
     }
