@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "FileNameEdit.h"
+#include "FileNamePath.h"
 #include "FileOperation.h"
 #include "MessageBox.h"
 #include "StampFile.h"
@@ -10,7 +11,6 @@
 #include "look/FormLook.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -21,17 +21,9 @@
 
 namespace {
 
+// Where the window opens, as far as the screen allows; Main.ui gives only its size.
 constexpr int FormLeft = 192;
 constexpr int FormTop = 107;
-
-// The field's text names the file exactly as it stands: no trimming, no quotes taken away.
-std::filesystem::path StampPathOf(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
-#endif
-}
 
 struct TStampRead {
     TStampOutcome Outcome;
@@ -183,7 +175,7 @@ void TFrmMain::BetaVerMinorChange() {
 }
 
 void TFrmMain::EdtFileNameChange() {
-    const auto [outcome, stamp] = ReadStampOf(this, StampPathOf(EdtFileName->Text()));
+    const auto [outcome, stamp] = ReadStampOf(this, FileSystemPathOf(EdtFileName->Text()));
     if (const std::optional<TStampOccasion> failure = FailureOccasionOf(outcome)) {
         ShowStampMessage(this, *failure);
         return;
@@ -217,6 +209,6 @@ void TFrmMain::EdtFileNameChange() {
 void TFrmMain::BtnSaveClick() {
     const int32_t version = SelectionVersion(CheckedSelection());
     const TStampOutcome outcome =
-        WriteStampTo(this, StampPathOf(EdtFileName->Text()), {version, CheckValueOf(version)});
+        WriteStampTo(this, FileSystemPathOf(EdtFileName->Text()), {version, CheckValueOf(version)});
     ShowStampMessage(this, FailureOccasionOf(outcome).value_or(soWriteDone));
 }

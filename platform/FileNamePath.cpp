@@ -1,6 +1,7 @@
 #include "FileNamePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -88,4 +89,12 @@ std::optional<TDialogStart> DialogStartFor(const QString& text) {
     // read it relative to the folder it starts in.
     start.FileName = folderExists ? NativeAbsolute(path) : path;
     return start;
+}
+
+std::filesystem::path FileSystemPathOf(const QString& text) {
+#ifdef _WIN32
+    return std::filesystem::path(text.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+#endif
 }

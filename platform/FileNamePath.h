@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <optional>
 
 // Converts "Name|*.ext|Other name|*.a;*.b" into Qt name filters, one per pair:
@@ -13,6 +14,11 @@ QStringList QtNameFilters(const QString& filter);
 
 // The name a Qt name filter shows: the part before its pattern list, as the dialog shows it.
 QString NameFilterCaption(const QString& nameFilter);
+
+// The file the field's text names, exactly as it stands: no trimming, no quotes taken away. On
+// Windows in the system's own UTF-16 (a narrow string would be read in the ANSI code page),
+// elsewhere in the bytes Qt encodes file names in.
+std::filesystem::path FileSystemPathOf(const QString& text);
 
 // The field's path as it is read back for the dialog: a path in double quotes loses them, and a
 // path without quotes that names nothing existing ends at its first space.

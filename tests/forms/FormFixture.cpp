@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +37,7 @@ TFormFixture::~TFormFixture() {
 }
 
 std::filesystem::path TFormFixture::Folder() const {
-    return LocalPath(FDir.path());
+    return FileSystemPathOf(FDir.path());
 }
 
 QString TFormFixture::PathIn(const QString& name) const {
@@ -56,7 +55,7 @@ void TFormFixture::NameFile(const QString& path) {
 }
 
 void TFormFixture::ReadClient(const QString& name, TVersionStamp stamp) {
-    MakeStampedFile(Folder() / LocalPath(name), stamp);
+    MakeStampedFile(Folder() / FileSystemPathOf(name), stamp);
     NameFile(PathIn(name));
 }
 
@@ -84,15 +83,6 @@ QString FocusedControl() {
     if (qobject_cast<QLineEdit*>(focused) && qobject_cast<TFileNameEdit*>(focused->parentWidget()))
         return focused->parentWidget()->objectName();
     return focused->objectName();
-}
-
-std::filesystem::path LocalPath(const QString& path) {
-#ifdef _WIN32
-    // The system's own UTF-16: a narrow string would be read in the ANSI code page.
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 char* toString(const TVersionStamp& stamp) {

@@ -2,6 +2,7 @@
 // What the window tests share: a fresh window in a temporary working folder, the boxes it shows
 // (answered through the seam), the state of its controls in one line, and stamped files.
 
+#include "FileNamePath.h"
 #include "Main.h"
 #include "ScopedAnswerer.h"
 #include "VersionStamp.h"
@@ -57,6 +58,5 @@ QString FormState(const TFrmMain& form);
 // The name of the control that has the keyboard; the field's inner line edit counts as the field.
 QString FocusedControl();
 
-std::filesystem::path LocalPath(const QString& path);
 // How Qt Test prints a stamp that differs from the one expected.
 char* toString(const TVersionStamp& stamp);

@@ -61,7 +61,7 @@ private:
 
     TFrmMain& Form() { return FFixture->Form(); }
     QStringList& Boxes() { return FFixture->Log().Boxes; }
-    fs::path FileNamed(const QString& name) { return FFixture->Folder() / LocalPath(name); }
+    fs::path FileNamed(const QString& name) { return FFixture->Folder() / FileSystemPathOf(name); }
 
     // Picks the next item of a selector with the keyboard, as a user does.
     void PickNext(QComboBox* box) {

@@ -90,7 +90,7 @@ private:
     std::unique_ptr<TFormFixture> FFixture;
 
     TFrmMain& Form() { return FFixture->Form(); }
-    fs::path FileNamed(const QString& name) { return FFixture->Folder() / LocalPath(name); }
+    fs::path FileNamed(const QString& name) { return FFixture->Folder() / FileSystemPathOf(name); }
 
     // Runs inside the wait, once the operation has been held: tries every kind of input on the
     // window, notes what it did, then runs release.

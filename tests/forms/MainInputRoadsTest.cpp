@@ -97,7 +97,7 @@ private:
     std::unique_ptr<TFormFixture> FFixture;
 
     TFrmMain& Form() { return FFixture->Form(); }
-    fs::path FileNamed(const QString& name) { return FFixture->Folder() / LocalPath(name); }
+    fs::path FileNamed(const QString& name) { return FFixture->Folder() / FileSystemPathOf(name); }
 
     // A beta client read first, then a release one: both kinds have their selections.
     void ReadBothKinds() {
