@@ -5,10 +5,12 @@ MSVC's linker fills the PE header's load configuration entry (data directory 10)
 _load_config_used structure; GNU ld up to binutils 2.40 leaves it empty, so Windows never sees
 the structure's DependentLoadFlags. This writes the entry after the link: the structure's
 address, found with nm, and its size; run again, it writes the same. A structure missing from
-the executable is an error, never skipped.
+the executable is an error, never skipped. The linker's CheckSum would then be stale, so it is
+worked out anew for the file as written.
 
 Usage: pe-load-config.py NM EXECUTABLE
        pe-load-config.py --check EXECUTABLE   exits 0 only if it keeps its imports in System32
+                                              and its CheckSum matches the file
 """
 
 import struct
@@ -52,6 +54,22 @@ def LoadConfigEntry(optional):
     return optional + 112 + 8 * LOAD_CONFIG_ENTRY
 
 
+def CheckSumField(optional):
+    return optional + 64
+
+
+def ImageCheckSum(image, field):
+    """The PE CheckSum: the file's 16-bit words added with end-around carry, the CheckSum
+    field itself taken as zero, plus the file's length."""
+    padded = bytes(image[:field]) + bytes(4) + bytes(image[field + 4:])
+    if len(padded) % 2:
+        padded += b"\0"
+    total = sum(struct.unpack_from(f"<{len(padded) // 2}H", padded))
+    while total >> 16:
+        total = (total & 0xFFFF) + (total >> 16)
+    return (total + len(image)) & 0xFFFFFFFF
+
+
 def Point(nm, executable):
     with open(executable, "r+b") as file:
         image = bytearray(file.read())
@@ -60,6 +78,8 @@ def Point(nm, executable):
         # The structure's own first field holds its size.
         config_size, = struct.unpack_from("<I", image, FileOffset(image, header, config_rva))
         struct.pack_into("<II", image, LoadConfigEntry(optional), config_rva, config_size)
+        field = CheckSumField(optional)
+        struct.pack_into("<I", image, field, ImageCheckSum(image, field))
         file.seek(0)
         file.write(image)
 
@@ -75,6 +95,10 @@ def Check(executable):
                                 FileOffset(image, header, config_rva) + DEPENDENT_LOAD_FLAGS)
     if flags != LOAD_LIBRARY_SEARCH_SYSTEM32:
         Fail(f"{executable}: DependentLoadFlags {flags:#x}, not {LOAD_LIBRARY_SEARCH_SYSTEM32:#x}")
+    field = CheckSumField(optional)
+    stored, = struct.unpack_from("<I", image, field)
+    if stored != ImageCheckSum(image, field):
+        Fail(f"{executable}: CheckSum {stored:#x} does not match the file")
 
 
 def main():
