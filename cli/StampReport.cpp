@@ -29,30 +29,6 @@ const char* KindName(int32_t version) {
     return StampKindOf(version) == skRelease ? "release" : "beta";
 }
 
-const char* OutcomeName(TStampAccessResult result) {
-    switch (result) {
-    case saOk:
-        return "ok";
-    case saOpenFailed:
-        return "open-failed";
-    case saVersionNotFound:
-        return "version-not-found";
-    case saCheckNotFound:
-        return "check-not-found";
-    case saWriteFailed:
-        return "write-failed";
-    case saCheckWriteFailed:
-        return "check-write-failed";
-    case saStampHalfWritten:
-        return "stamp-half-written";
-    case saFlushFailed:
-        return "flush-failed";
-    case saLengthChanged:
-        return "length-changed";
-    }
-    return "unknown";
-}
-
 // The core's message for a failure, the text the window shows for it, then the operating system's
 // reason where there is one; nothing for a success.
 std::optional<std::string> FailureMessage(const TStampOutcome& outcome) {
@@ -133,7 +109,7 @@ void AddNoStamp(TJson& object) {
 // The stamp as read: its values when the read succeeded, otherwise nulls and the failure.
 TJson ReadJson(const TFileReport& report) {
     TJson object;
-    object["outcome"] = OutcomeName(report.Read.Result);
+    object["outcome"] = OutcomeNameOf(report.Read.Result);
     if (const std::optional<std::string> failure = FailureMessage(report.Read)) {
         AddNoStamp(object);
         object["message"] = *failure;
@@ -185,7 +161,7 @@ const char* SetOutcomeName(const TFileReport& report) {
     if (ChecksumFailed(report)) {
         return ChecksumOutcomeName(report.Checksum->Result);
     }
-    return OutcomeName(FinalOutcome(report).Result);
+    return OutcomeNameOf(FinalOutcome(report).Result);
 }
 
 TJson SetMessageJson(const TFileReport& report) {

@@ -1,5 +1,40 @@
 #include "StampMessages.h"
 
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// How each result is told: the occasion whose message reports it as a failure (none for a
+// success) and its outcome's name.
+struct TResultTerms {
+    TStampAccessResult Result;
+    std::optional<TStampOccasion> Failure;
+    const char* OutcomeName;
+};
+
+constexpr TResultTerms ResultTerms[] = {
+    {saOk, std::nullopt, "ok"},
+    {saOpenFailed, soOpenFailed, "open-failed"},
+    {saVersionNotFound, soVersionNotFound, "version-not-found"},
+    {saCheckNotFound, soCheckNotFound, "check-not-found"},
+    {saWriteFailed, soWriteFailed, "write-failed"},
+    {saCheckWriteFailed, soCheckWriteFailed, "check-write-failed"},
+    {saStampHalfWritten, soStampHalfWritten, "stamp-half-written"},
+    {saFlushFailed, soFlushFailed, "flush-failed"},
+    {saLengthChanged, soLengthChanged, "length-changed"},
+};
+
+// Only a number outside the enumeration has no terms.
+const TResultTerms* TermsOf(TStampAccessResult result) {
+    const auto terms =
+        std::find_if(std::begin(ResultTerms), std::end(ResultTerms),
+                     [result](const TResultTerms& row) { return row.Result == result; });
+    return terms != std::end(ResultTerms) ? terms : nullptr;
+}
+
+} // namespace
+
 TStampMessage StampMessageFor(TStampOccasion occasion) {
     switch (occasion) {
     case soOpenFailed:
@@ -38,26 +73,11 @@ TStampMessage StampMessageFor(TStampOccasion occasion) {
 }
 
 std::optional<TStampOccasion> FailureOccasionOf(const TStampOutcome& outcome) {
-    switch (outcome.Result) {
-    case saOk:
-        return std::nullopt;
-    case saOpenFailed:
-        return soOpenFailed;
-    case saVersionNotFound:
-        return soVersionNotFound;
-    case saCheckNotFound:
-        return soCheckNotFound;
-    case saWriteFailed:
-        return soWriteFailed;
-    case saCheckWriteFailed:
-        return soCheckWriteFailed;
-    case saStampHalfWritten:
-        return soStampHalfWritten;
-    case saFlushFailed:
-        return soFlushFailed;
-    case saLengthChanged:
-        return soLengthChanged;
-    }
-    // Only a number outside the enumeration gets here: it names no failure.
-    return std::nullopt;
+    const TResultTerms* terms = TermsOf(outcome.Result);
+    return terms ? terms->Failure : std::nullopt;
+}
+
+const char* OutcomeNameOf(TStampAccessResult result) {
+    const TResultTerms* terms = TermsOf(result);
+    return terms ? terms->OutcomeName : "unknown";
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The texts and captions the window shows for each outcome of a read or a write, and which of
-// them reports a failed outcome. The command line reports with the same texts.
+// The texts and captions the window shows for each outcome of a read or a write, which of them
+// reports a failed outcome, and the outcome's name in the command line's JSON: one table, read
+// by the window and the command line alike, whose texts the command line reports with too.
 
 #include "StampFile.h"
 
@@ -30,3 +31,7 @@ TStampMessage StampMessageFor(TStampOccasion occasion);
 // The occasion that reports a failed read or write; none for a success, for which the caller
 // picks soWriteDone, soReadMatches or soReadMismatch.
 std::optional<TStampOccasion> FailureOccasionOf(const TStampOutcome& outcome);
+
+// The result's name in the command line's JSON: "ok", "open-failed", "write-failed" and so on;
+// "unknown" for a number outside the enumeration.
+const char* OutcomeNameOf(TStampAccessResult result);

@@ -2,6 +2,10 @@
 #include "StampFileFixture.h"
 #include "StampMessages.h"
 
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -150,6 +154,36 @@ TEST(StampMessages, OnlyAFailedOutcomeHasAFailureOccasion) {
     EXPECT_EQ(FailureOccasionOf(TStampOutcome{saOk, reason}), std::nullopt);
     EXPECT_EQ(FailureOccasionOf(TStampOutcome{saStampHalfWritten, reason}), soStampHalfWritten);
     EXPECT_EQ(FailureOccasionOf(TStampOutcome{saOpenFailed, {}}), soOpenFailed);
+}
+
+// Each result is told apart: a failure by a message of its own, every result by its own name.
+TEST(StampMessages, EveryResultHasItsOwnOccasionAndName) {
+    const TStampAccessResult results[] = {
+        saOk,
+        saOpenFailed,
+        saVersionNotFound,
+        saCheckNotFound,
+        saWriteFailed,
+        saCheckWriteFailed,
+        saStampHalfWritten,
+        saFlushFailed,
+        saLengthChanged,
+    };
+    std::set<std::string> names;
+    std::set<int> occasions;
+    for (const TStampAccessResult result : results) {
+        SCOPED_TRACE(result);
+        names.insert(OutcomeNameOf(result));
+        const std::optional<TStampOccasion> occasion = FailureOccasionOf({result, {}});
+        if (result == saOk)
+            continue;
+        ASSERT_NE(occasion, std::nullopt);
+        occasions.insert(*occasion);
+        EXPECT_STREQ(StampMessageFor(*occasion).Caption, "Failed");
+    }
+    EXPECT_EQ(names.size(), std::size(results));
+    EXPECT_EQ(occasions.size(), std::size(results) - 1);
+    EXPECT_STREQ(OutcomeNameOf(saOk), "ok");
 }
 
 TEST(StampFieldBytes, LowByteFirstAsTheFileHoldsThem) {
