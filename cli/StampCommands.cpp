@@ -64,12 +64,10 @@ TFileReport Replace(const std::filesystem::path& path, const TStampRequest& requ
                                               ? PlanImageStamp(path, rule, request.PeChecksum)
                                               : ReplaceImageStamp(path, rule, request.PeChecksum);
     const TStampReplacement& stamp = replacement.Stamp;
-    report.Read = stamp.Previous ? TStampOutcome{} : stamp.Outcome;
-    report.Old = stamp.Previous.value_or(TVersionStamp{});
+    report.Read = stamp.Read;
+    report.Old = stamp.Found.value_or(TVersionStamp{});
     report.LeftAlone = stamp.Refused;
-    if (!request.DryRun && stamp.Attempted()) {
-        report.Write = stamp.Outcome;
-    }
+    report.Write = stamp.Write;
     // Set tells the stamp it was asked for even where it leaves the file alone.
     report.New = request.Command == cmSet
                      ? std::optional(TVersionStamp{request.Version, CheckValueOf(request.Version)})

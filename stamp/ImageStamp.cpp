@@ -154,7 +154,7 @@ TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStamp
         return std::nullopt;
     };
     plan.Stamp = ReplaceStampBy(path, steps);
-    plan.Stamp.Refused = plan.Stamp.Previous && !plan.Next;
+    plan.Stamp.Refused = plan.Stamp.Found && !plan.Next;
     if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
         plan.Image.After->Checksum = pcValid;
     }

@@ -251,8 +251,8 @@ TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& st
     return {};
 }
 
-bool TStampReplacement::Attempted() const {
-    return Previous.has_value() && !Refused;
+TStampOutcome TStampReplacement::Outcome() const {
+    return Write.value_or(Read);
 }
 
 TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersionStamp& next,
@@ -271,28 +271,29 @@ TStampReplacement ReplaceStampBy(const std::filesystem::path& path, const TRepla
     TStampReplacement replacement;
     TRawFile file;
     if (const std::error_code reason = OpenLocked(path, file)) {
-        replacement.Outcome = Failure(saOpenFailed, reason);
+        replacement.Read = Failure(saOpenFailed, reason);
         return replacement;
     }
     TVersionStamp previous;
-    replacement.Outcome = ReadFields(file, previous);
-    if (replacement.Outcome.Result != saOk) {
+    replacement.Read = ReadFields(file, previous);
+    if (replacement.Read.Result != saOk) {
         return replacement;
     }
-    replacement.Previous = previous;
+    replacement.Found = previous;
     const std::optional<TVersionStamp> next = steps.Next(previous, file);
     if (!next) {
         replacement.Refused = true;
         return replacement;
     }
-    replacement.Outcome = WriteFields(file, previous, *next, steps.AfterStamp);
+    TStampOutcome written = WriteFields(file, previous, *next, steps.AfterStamp);
     // Closing can report a failed write-back that the flush did not (on network file systems).
-    if (const std::error_code reason = file.Close(); reason && replacement.Outcome.Result == saOk) {
-        replacement.Outcome = Failure(saFlushFailed, reason);
+    if (const std::error_code reason = file.Close(); reason && written.Result == saOk) {
+        written = Failure(saFlushFailed, reason);
     }
+    replacement.Write = written;
     return replacement;
 }
 
 TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp& stamp) {
-    return ReplaceStamp(path, stamp, {}).Outcome;
+    return ReplaceStamp(path, stamp, {}).Outcome();
 }

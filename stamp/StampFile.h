@@ -72,10 +72,12 @@ TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& st
 // byte it changed, and the file's length is checked again after the writes.
 using TReplaceFilter = std::function<bool(const TVersionStamp& previous)>;
 struct TStampReplacement {
-    TStampOutcome Outcome;                 // the read's failure, or the write's outcome
-    std::optional<TVersionStamp> Previous; // the stamp read before writing, when it was read
-    bool Refused = false;                  // mayReplace said no: nothing was written
-    bool Attempted() const;                // a write was made (successful or not)
+    TStampOutcome Read;                 // opening the file under the lock and reading its stamp
+    std::optional<TVersionStamp> Found; // the stamp read, where the read worked
+    std::optional<TStampOutcome> Write; // the write's outcome, where a write was made
+    bool Refused = false;               // the stamp found is left alone: nothing was written
+    // The write's outcome where one was made, else the read's.
+    TStampOutcome Outcome() const;
 };
 TStampReplacement ReplaceStamp(const std::filesystem::path& path, const TVersionStamp& next,
                                const TReplaceFilter& mayReplace);

@@ -174,8 +174,8 @@ TEST_F(ImageStampTest, WriteChangesTheStampAndWhereAskedTheChecksumOnly) {
         const TBytes expected =
             BytesAfterWrite(ReadAllBytes(file), c.File, NewStamp, c.UpdateChecksum, checksum);
         const TImageReplacement done = ReplaceImageStamp(file, Always(NewStamp), c.UpdateChecksum);
-        EXPECT_EQ(done.Stamp.Outcome.Result, saOk);
-        EXPECT_EQ(done.Stamp.Previous, c.File.Stamp);
+        EXPECT_EQ(done.Stamp.Outcome().Result, saOk);
+        EXPECT_EQ(done.Stamp.Found, c.File.Stamp);
         EXPECT_EQ(done.Next, NewStamp);
         ASSERT_TRUE(done.Image.Before && done.Image.After);
         EXPECT_EQ(done.Image.After->Checksum, c.After);
@@ -203,8 +203,8 @@ TEST_F(ImageStampTest, PlanWorksOutTheSameAndWritesNothing) {
         uint32_t checksum = 0;
         BytesAfterWrite(before, c.File, NewStamp, c.UpdateChecksum, checksum);
         const TImageReplacement plan = PlanImageStamp(file, Always(NewStamp), c.UpdateChecksum);
-        EXPECT_EQ(plan.Stamp.Outcome.Result, saOk);
-        EXPECT_EQ(plan.Stamp.Previous, c.File.Stamp);
+        EXPECT_EQ(plan.Stamp.Outcome().Result, saOk);
+        EXPECT_EQ(plan.Stamp.Found, c.File.Stamp);
         EXPECT_FALSE(plan.Stamp.Refused);
         ASSERT_TRUE(plan.Image.After);
         EXPECT_EQ(plan.Image.After->Checksum, c.After);
@@ -222,7 +222,7 @@ TEST_F(ImageStampTest, FileThatIsNoImageGetsItsStampAlone) {
     MakeStampedFile(file, {1000, -2000});
     const TBytes expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     const TImageReplacement done = ReplaceImageStamp(file, Always(NewStamp), true);
-    EXPECT_EQ(done.Stamp.Outcome.Result, saOk);
+    EXPECT_EQ(done.Stamp.Outcome().Result, saOk);
     EXPECT_EQ(done.Image.Before, std::nullopt);
     EXPECT_EQ(done.Image.After, std::nullopt);
     EXPECT_EQ(done.Image.Checksum, std::nullopt);
@@ -238,7 +238,7 @@ TEST_F(ImageStampTest, CheckSumFieldUnderTheStampIsNotWritten) {
     MakePeFile(file, fixture);
     const TBytes expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     const TImageReplacement done = ReplaceImageStamp(file, Always(NewStamp), true);
-    EXPECT_EQ(done.Stamp.Outcome.Result, saOk);
+    EXPECT_EQ(done.Stamp.Outcome().Result, saOk);
     ASSERT_TRUE(done.Image.Checksum);
     EXPECT_EQ(done.Image.Checksum->Result, pwOverlapsStamp);
     EXPECT_TRUE(done.Image.After->StampInHeaders);
@@ -276,7 +276,7 @@ TEST_F(ImageStampTest, RuleThatGivesNothingLeavesTheFileAlone) {
         SCOPED_TRACE(dryRun ? "plan" : "write");
         const TImageReplacement result =
             dryRun ? PlanImageStamp(file, none, true) : ReplaceImageStamp(file, none, true);
-        EXPECT_EQ(result.Stamp.Outcome.Result, saOk);
+        EXPECT_EQ(result.Stamp.Outcome().Result, saOk);
         EXPECT_TRUE(result.Stamp.Refused);
         EXPECT_EQ(result.Next, std::nullopt);
         EXPECT_EQ(result.Image.Before, Facts(false, pcValid)) << "the file as it stays";

@@ -230,8 +230,8 @@ TEST_F(StampFilePosixTest, FileRenamedOverThePathAfterTheReadIsNotWritten) {
         fs::rename(other, file);
         return true;
     });
-    EXPECT_EQ(replacement.Outcome.Result, saOk);
-    EXPECT_EQ(replacement.Previous, (TVersionStamp{1000, -2000}));
+    EXPECT_EQ(replacement.Outcome().Result, saOk);
+    EXPECT_EQ(replacement.Found, (TVersionStamp{1000, -2000}));
     EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Dir / "read.exe")), "");
     EXPECT_EQ(FirstDifferingByte(otherBefore, ReadAllBytes(file)), "");
 }

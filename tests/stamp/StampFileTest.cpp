@@ -227,7 +227,7 @@ TEST_F(StampFileTest, ReadersAndWritersOfThisProgramWaitForWritersThenGiveUp) {
             TVersionStamp stamp;
             const TStampOutcome read = ReadStamp(file, stamp);
             const TStampReplacement write = ReplaceStamp(file, {12345, -24690}, {});
-            for (const TStampOutcome* waited : {&read, &write.Outcome}) {
+            for (const TStampOutcome* waited : {&read, &write.Read}) {
                 if (waited == &read && !c.ReaderWaits) {
                     EXPECT_EQ(read.Result, saOk);
                     EXPECT_EQ(stamp, c.Stamp);
@@ -239,7 +239,7 @@ TEST_F(StampFileTest, ReadersAndWritersOfThisProgramWaitForWritersThenGiveUp) {
                 EXPECT_STREQ(StampMessageFor(*FailureOccasionOf(*waited)).Text,
                              "Could not open game.exe file.");
             }
-            EXPECT_EQ(write.Previous, std::nullopt) << "nothing is read without the lock";
+            EXPECT_EQ(write.Found, std::nullopt) << "nothing is read without the lock";
             EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
         }
         EXPECT_EQ(WriteStamp(file, {12345, -24690}).Result, saOk) << "the lock went with Close";

@@ -23,11 +23,11 @@ TEST_F(StampReplaceTest, FilterSeesTheOldStampAndAnAgreedWriteReplacesIt) {
         return true;
     });
     EXPECT_EQ(seen, OldStamp);
-    EXPECT_EQ(replacement.Outcome.Result, saOk);
-    EXPECT_FALSE(replacement.Outcome.Reason);
-    EXPECT_EQ(replacement.Previous, OldStamp);
+    EXPECT_EQ(replacement.Outcome().Result, saOk);
+    EXPECT_FALSE(replacement.Outcome().Reason);
+    EXPECT_EQ(replacement.Found, OldStamp);
     EXPECT_FALSE(replacement.Refused);
-    EXPECT_TRUE(replacement.Attempted());
+    EXPECT_TRUE(replacement.Write.has_value());
     EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
 }
 
@@ -37,10 +37,10 @@ TEST_F(StampReplaceTest, RefusedReplacementWritesNothing) {
     const std::vector<unsigned char> before = ReadAllBytes(file);
     const TStampReplacement replacement = ReplaceStamp(
         file, NewStamp, [](const TVersionStamp& previous) { return StampMatches(previous); });
-    EXPECT_EQ(replacement.Outcome.Result, saOk);
-    EXPECT_EQ(replacement.Previous, (TVersionStamp{12345, 99}));
+    EXPECT_EQ(replacement.Outcome().Result, saOk);
+    EXPECT_EQ(replacement.Found, (TVersionStamp{12345, 99}));
     EXPECT_TRUE(replacement.Refused);
-    EXPECT_FALSE(replacement.Attempted());
+    EXPECT_EQ(replacement.Write, std::nullopt);
     EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
 }
 
@@ -68,11 +68,11 @@ TEST_F(StampReplaceTest, NothingIsAskedOrWrittenAfterAFailedRead) {
             asked = true;
             return true;
         });
-        EXPECT_EQ(replacement.Outcome.Result, c.Result);
+        EXPECT_EQ(replacement.Outcome().Result, c.Result);
         EXPECT_FALSE(asked);
-        EXPECT_EQ(replacement.Previous, std::nullopt);
+        EXPECT_EQ(replacement.Found, std::nullopt);
         EXPECT_FALSE(replacement.Refused);
-        EXPECT_FALSE(replacement.Attempted());
+        EXPECT_EQ(replacement.Write, std::nullopt);
         EXPECT_EQ(fs::exists(file), c.Size >= 0) << "no file is created";
         EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
     }
@@ -89,9 +89,9 @@ TEST_F(StampReplaceTest, FileCutShortAfterTheReadIsNotLengthened) {
         fs::resize_file(file, static_cast<uintmax_t>(shorter));
         return true;
     });
-    EXPECT_EQ(replacement.Outcome.Result, saVersionNotFound);
-    EXPECT_EQ(replacement.Previous, OldStamp);
-    EXPECT_TRUE(replacement.Attempted()) << "tried, and stopped before a byte moved";
+    EXPECT_EQ(replacement.Outcome().Result, saVersionNotFound);
+    EXPECT_EQ(replacement.Found, OldStamp);
+    EXPECT_TRUE(replacement.Write.has_value()) << "tried, and stopped before a byte moved";
     EXPECT_EQ(static_cast<int64_t>(fs::file_size(file)), shorter);
     EXPECT_EQ(ReadBytesAt(file, CheckFieldOffset, 4), LittleEndianBytes(OldStamp.Check));
     EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
