@@ -1,5 +1,7 @@
 #include "CommandGrammar.h"
 
+#include "VersionStamp.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -134,4 +136,12 @@ std::string CommandList() {
         list += Commands[index].Name;
     }
     return list;
+}
+
+std::string ReleaseForm() {
+    return "release V.MM.m (" + VersionRangeText(skRelease) + ")";
+}
+
+std::string BetaForm() {
+    return "beta M.MMb (" + VersionRangeText(skBeta) + ")";
 }

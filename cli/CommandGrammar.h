@@ -51,6 +51,7 @@ const TCommandSpec* CommandNamed(std::string_view name);
 // "show and set", as messages and the help name the commands.
 std::string CommandList();
 
-// The forms a VERSION takes, as the help and a refusal name them.
-constexpr std::string_view ReleaseForm = "release V.MM.m (1.00.0 to 99.99.9)";
-constexpr std::string_view BetaForm = "beta M.MMb (0.00b to 9.99b)";
+// The forms a VERSION takes, as the help and a refusal name them, with the versions the
+// selectors show: "release V.MM.m (1.00.0 to 99.99.9)", "beta M.MMb (0.00b to 9.99b)".
+std::string ReleaseForm();
+std::string BetaForm();

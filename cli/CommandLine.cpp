@@ -3,7 +3,7 @@
 #include "CommandGrammar.h"
 #include "HelpText.h"
 #include "LineSafeName.h"
-#include "VersionArgument.h"
+#include "VersionStamp.h"
 
 #include <string_view>
 
@@ -38,10 +38,10 @@ std::string CommandsAre() {
 using TStep = std::optional<TParsedCommandLine>; // nothing while the arguments may go on
 
 TStep ParsedVersion(std::string_view text, int32_t& version) {
-    const std::optional<int32_t> parsed = ParseVersionArgument(text);
+    const std::optional<int32_t> parsed = VersionOfText(text);
     if (!parsed) {
-        return UsageError("VERSION " + Quoted(text) + " is neither a " + std::string(ReleaseForm) +
-                          " nor a " + std::string(BetaForm));
+        return UsageError("VERSION " + Quoted(text) + " is neither a " + ReleaseForm() + " nor a " +
+                          BetaForm());
     }
     version = *parsed;
     return std::nullopt;

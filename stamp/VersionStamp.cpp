@@ -1,5 +1,8 @@
 #include "VersionStamp.h"
 
+#include <array>
+#include <span>
+
 namespace {
 
 // Arithmetic goes through unsigned values so that overflow wraps modulo 2^32 instead of being
@@ -43,6 +46,61 @@ std::string NumberText(uint32_t number, int32_t digits) {
     std::string text = std::to_string(number);
     if (static_cast<int32_t>(text.size()) < digits)
         text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+    return text;
+}
+
+// The selectors of a kind, in the order its text joins their items.
+constexpr std::array<TSelector, 3> ReleaseSelectors{seReleaseVendor, seReleaseMajor,
+                                                    seReleaseMinor};
+constexpr std::array<TSelector, 2> BetaSelectors{seBetaMajor, seBetaMinor};
+
+std::span<const TSelector> SelectorsOf(TStampKind kind) {
+    if (kind == skRelease)
+        return ReleaseSelectors;
+    return BetaSelectors;
+}
+
+std::vector<std::string_view> SplitAtDots(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0;;) {
+        const size_t dot = text.find('.', start);
+        parts.push_back(text.substr(start, dot - start));
+        if (dot == std::string_view::npos)
+            return parts;
+        start = dot + 1;
+    }
+}
+
+std::optional<int32_t> IndexOfItem(TSelector selector, std::string_view text) {
+    for (int32_t index = 0; index < SelectorItemCount(selector); ++index)
+        if (SelectorItemText(selector, index) == text)
+            return index;
+    return std::nullopt;
+}
+
+// The selectors' indexes of the parts, one part for each selector of the kind; nothing where a
+// part is none of its selector's items.
+std::optional<std::vector<int32_t>> IndexesOf(std::span<const TSelector> selectors,
+                                              const std::vector<std::string_view>& parts) {
+    std::vector<int32_t> indexes;
+    for (size_t part = 0; part < selectors.size(); ++part) {
+        const std::optional<int32_t> index = IndexOfItem(selectors[part], parts[part]);
+        if (!index)
+            return std::nullopt;
+        indexes.push_back(*index);
+    }
+    return indexes;
+}
+
+// The items of a kind's selectors at the first index, or at each one's last, joined as the label
+// joins them.
+std::string EndItemsText(TStampKind kind, bool last) {
+    std::string text;
+    for (const TSelector selector : SelectorsOf(kind)) {
+        if (!text.empty())
+            text += '.';
+        text += SelectorItemText(selector, last ? SelectorItemCount(selector) - 1 : 0);
+    }
     return text;
 }
 
@@ -138,4 +196,24 @@ std::optional<int32_t> NextVersion(int32_t version) {
         return std::nullopt;
     }
     return version + 1;
+}
+
+std::optional<int32_t> VersionOfText(std::string_view text) {
+    const std::vector<std::string_view> parts = SplitAtDots(text);
+    for (const TStampKind kind : {skRelease, skBeta}) {
+        const std::span<const TSelector> selectors = SelectorsOf(kind);
+        if (parts.size() != selectors.size())
+            continue;
+        const std::optional<std::vector<int32_t>> indexes = IndexesOf(selectors, parts);
+        if (!indexes)
+            return std::nullopt;
+        const std::vector<int32_t>& at = *indexes;
+        return kind == skRelease ? ReleaseVersion({at[0], at[1], at[2]})
+                                 : BetaVersion({at[0], at[1]});
+    }
+    return std::nullopt;
+}
+
+std::string VersionRangeText(TStampKind kind) {
+    return EndItemsText(kind, false) + " to " + EndItemsText(kind, true);
 }

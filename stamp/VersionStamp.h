@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -68,6 +69,14 @@ int32_t SelectionVersion(const TSelection& selection);
 TSelection SelectionOf(int32_t version);
 // The version as the window's label shows it: the text of its selection.
 std::string VersionText(int32_t version);
+// The version a text names, written as the label shows it without "Ver: ": a release "V.MM.m"
+// (e.g. "12.34.5") or a beta "M.MMb" ("3.07b"), each part exactly one of its selector's item
+// texts, so that the spellings taken never drift from what the window offers. Any other text,
+// including one the selectors could not show, gives nothing.
+std::optional<int32_t> VersionOfText(std::string_view text);
+// The versions of a kind that the selectors show, from their first items to their last:
+// "1.00.0 to 99.99.9", "0.00b to 9.99b".
+std::string VersionRangeText(TStampKind kind);
 // The version after this one, of the same kind: its minor one higher, with carry into the major
 // (12.34.9 to 12.35.0, 3.99b to 4.00b). A release keeps its vendor, so 12.99.9 has none; nor has
 // 9.99b, nor a number that the selectors cannot show.

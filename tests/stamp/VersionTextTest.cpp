@@ -1,4 +1,4 @@
-#include "VersionArgument.h"
+// The version written as the label shows it, read back; and the ranges the selectors show.
 
 #include "VersionStamp.h"
 
@@ -13,7 +13,7 @@ struct TVersionCase {
     int32_t Expected;
 };
 
-TEST(VersionArgumentTest, AcceptsWhatTheSelectorsShow) {
+TEST(VersionTextTest, AcceptsWhatTheSelectorsShow) {
     const TVersionCase cases[] = {
         {"1.00.0", 1000}, {"99.99.9", 99999}, {"12.34.5", 12345},
         {"9.09.1", 9091}, {"10.00.0", 10000}, {"0.00b", 0},
@@ -21,11 +21,11 @@ TEST(VersionArgumentTest, AcceptsWhatTheSelectorsShow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        EXPECT_EQ(ParseVersionArgument(c.Text), c.Expected);
+        EXPECT_EQ(VersionOfText(c.Text), c.Expected);
     }
 }
 
-TEST(VersionArgumentTest, RefusesEverythingElse) {
+TEST(VersionTextTest, RefusesEverythingElse) {
     const std::string cases[] = {
         // numbers outside the selectors' lists
         "0.00.0",
@@ -66,18 +66,18 @@ TEST(VersionArgumentTest, RefusesEverythingElse) {
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE("\"" + text + "\"");
-        EXPECT_EQ(ParseVersionArgument(text), std::nullopt);
+        EXPECT_EQ(VersionOfText(text), std::nullopt);
     }
 }
 
 // The label's text of a version gives that version back.
 void ExpectRoundTrip(int32_t version) {
     const std::string text = VersionText(version).substr(std::string("Ver: ").size());
-    EXPECT_EQ(ParseVersionArgument(text), version) << '"' << text << '"';
+    EXPECT_EQ(VersionOfText(text), version) << '"' << text << '"';
 }
 
 // Every item of every selector takes part: all betas, and each vendor with each major.
-TEST(VersionArgumentTest, RoundTripsWhatTheLabelShows) {
+TEST(VersionTextTest, RoundTripsWhatTheLabelShows) {
     for (int32_t version = 0; version < FirstReleaseVersion; ++version) {
         ExpectRoundTrip(version);
     }
@@ -86,6 +86,11 @@ TEST(VersionArgumentTest, RoundTripsWhatTheLabelShows) {
             ExpectRoundTrip(ReleaseVersion({vendor, major, (vendor + major) % 10}));
         }
     }
+}
+
+TEST(VersionTextTest, RangesRunFromTheSelectorsFirstItemsToTheirLast) {
+    EXPECT_EQ(VersionRangeText(skRelease), "1.00.0 to 99.99.9");
+    EXPECT_EQ(VersionRangeText(skBeta), "0.00b to 9.99b");
 }
 
 } // namespace
