@@ -92,14 +92,13 @@ TStampOutcome ReadWholeFields(TRawFile& file, TVersionStamp& stamp) {
 
 // Opens the file for writing and takes the writer lock; the size is the one under the lock.
 std::error_code OpenLocked(const std::filesystem::path& path, TRawFile& file) {
-    std::error_code error = file.Open(path, TRawFile::fmReadWrite);
-    if (!error) {
-        error = WaitForTheLock(file);
+    if (const std::error_code error = file.Open(path, TRawFile::fmReadWrite)) {
+        return error;
     }
-    if (!error) {
-        error = file.UpdateSize();
+    if (const std::error_code error = WaitForTheLock(file)) {
+        return error;
     }
-    return error;
+    return file.UpdateSize();
 }
 
 // Another program may have cut the file short since it was read (while the filter looked at the
@@ -118,11 +117,10 @@ TStampOutcome StillHoldsTheStamp(TRawFile& file) {
 // Storage for both fields before either is written, so a full disk fails the write while the
 // file is still untouched (a sparse client may hold either field in a hole).
 std::error_code ReserveFields(TRawFile& file) {
-    std::error_code error = file.Reserve(VersionFieldOffset, StampFieldSize);
-    if (!error) {
-        error = file.Reserve(CheckFieldOffset, StampFieldSize);
+    if (const std::error_code error = file.Reserve(VersionFieldOffset, StampFieldSize)) {
+        return error;
     }
-    return error;
+    return file.Reserve(CheckFieldOffset, StampFieldSize);
 }
 
 // One field of the stamp, in the order of writing, with the value it held and the one it gets.
