@@ -45,21 +45,10 @@ QString NativeFolderOf(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
 }
 
-// A line edit lays out its empty text in the application's face while it is being made, before
-// it takes its parent's: made while the application's face is the parent's, it loads no face of
-// its own.
-QLineEdit* LineEditInFaceOf(QWidget* parent) {
-    const QFont applicationFace = QApplication::font();
-    QApplication::setFont(parent->font());
-    auto* edit = new QLineEdit(parent);
-    QApplication::setFont(applicationFace);
-    return edit;
-}
-
 } // namespace
 
 TFileNameEdit::TFileNameEdit(QWidget* parent)
-    : QWidget(parent), FEdit(LineEditInFaceOf(this)), FButton(new QToolButton(this)) {
+    : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -39,9 +39,7 @@ TSelectorRule RuleOf(TSelector selector) {
     return {0, 0, 1, ""};
 }
 
-// The number in decimal, padded with zeros to the rule's digits. Not through printf: the command
-// line parses a version by comparing it with item texts, and printf's work for each would cost
-// more than the rest of a run.
+// The number in decimal, padded with zeros to the rule's digits.
 std::string NumberText(uint32_t number, int32_t digits) {
     std::string text = std::to_string(number);
     if (static_cast<int32_t>(text.size()) < digits)

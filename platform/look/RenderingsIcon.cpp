@@ -34,9 +34,7 @@ QImage DecodedPng(const QString& path) {
 } // namespace
 
 TRenderingsIconEngine::TRenderingsIconEngine(const QString& folder) {
-    // The names are told apart by their ending here: a name filter would compile a regular
-    // expression, and set up its engine, for one listing at start. The renderings are sorted by
-    // size below, so the listing is not sorted by name.
+    // The renderings are sorted by size below, so the listing is not sorted by name.
     QDirIterator files(folder, QDir::Files);
     while (files.hasNext()) {
         const QString path = files.next();
