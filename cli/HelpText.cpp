@@ -1,5 +1,7 @@
 #include "HelpText.h"
 
+#include "VersionStamp.h"
+
 #include <string_view>
 
 namespace {
@@ -92,9 +94,9 @@ std::string Usage(const TCommandSpec& command) {
 
 std::string VersionSection() {
     return Heading("VERSION") +
-           Entry("V.MM.m", "a " + ReleaseForm() +
-                               ": vendor 1 to 99 without a leading zero, major two digits, minor "
-                               "one digit, as in 12.34.5") +
+           Entry("V.MM.m", "a " + ReleaseForm() + ": vendor " + SelectorRangeText(seReleaseVendor) +
+                               " without a leading zero, major two digits, minor one digit, as "
+                               "in 12.34.5") +
            Entry("M.MMb", "a " + BetaForm() +
                               ": major one digit, minor two digits and a lower-case b, as in "
                               "3.07b") +

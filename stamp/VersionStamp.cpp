@@ -215,3 +215,8 @@ std::optional<int32_t> VersionOfText(std::string_view text) {
 std::string VersionRangeText(TStampKind kind) {
     return EndItemsText(kind, false) + " to " + EndItemsText(kind, true);
 }
+
+std::string SelectorRangeText(TSelector selector) {
+    return SelectorItemText(selector, 0) + " to " +
+           SelectorItemText(selector, SelectorItemCount(selector) - 1);
+}

@@ -77,6 +77,8 @@ std::optional<int32_t> VersionOfText(std::string_view text);
 // The versions of a kind that the selectors show, from their first items to their last:
 // "1.00.0 to 99.99.9", "0.00b to 9.99b".
 std::string VersionRangeText(TStampKind kind);
+// A selector's first item to its last: "1 to 99" for the release vendor.
+std::string SelectorRangeText(TSelector selector);
 // The version after this one, of the same kind: its minor one higher, with carry into the major
 // (12.34.9 to 12.35.0, 3.99b to 4.00b). A release keeps its vendor, so 12.99.9 has none; nor has
 // 9.99b, nor a number that the selectors cannot show.

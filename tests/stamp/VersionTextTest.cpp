@@ -91,6 +91,7 @@ TEST(VersionTextTest, RoundTripsWhatTheLabelShows) {
 TEST(VersionTextTest, RangesRunFromTheSelectorsFirstItemsToTheirLast) {
     EXPECT_EQ(VersionRangeText(skRelease), "1.00.0 to 99.99.9");
     EXPECT_EQ(VersionRangeText(skBeta), "0.00b to 9.99b");
+    EXPECT_EQ(SelectorRangeText(seReleaseVendor), "1 to 99");
 }
 
 } // namespace
