@@ -1,8 +1,7 @@
 #pragma once
 // A push, tool or radio button as assistive technology sees it: named by its caption (or its
 // spoken name), checked or not, and pressed or toggled on request unless a box of ours is up.
-// Qt gap (6.4): its button interface presses through animateClick, 100 ms late, and acts while a
-// modal window is up.
+// Qt gap (6.4): Qt's button interface presses 100 ms late (animateClick), even under a modal box.
 
 #include <QAccessibleWidget>
 

@@ -4,8 +4,7 @@
 // file-name field. Each refuses its actions while a box or dialog of ours is up (InputGuard.h),
 // as Qt refuses mouse and keys. Names and hints are answered when assistive technology asks:
 // setting them on the widgets at start would bring Qt's accessibility layer up for nothing.
-// Qt gap (6.4): its own interfaces act on a request while a modal window is up; the factory goes
-// with the last of the interfaces below.
+// Qt gap (6.4): Qt's own interfaces act under a modal box; the factory goes with the last of ours.
 
 #include <QString>
 

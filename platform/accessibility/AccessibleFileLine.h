@@ -2,8 +2,7 @@
 // The text part of the file-name field as assistive technology sees it: an editable text named
 // and described by the field it belongs to. Its text is read and edited as Qt's own line edit
 // interface does; edits are refused while a box or dialog of ours is up.
-// Qt gap (6.4): its line edit interface takes edits while a modal window is up, and the line
-// inside a composite field has no name or hint of its own.
+// Qt gap (6.4): Qt's line edit interface takes edits under a modal box, and lacks the field's name.
 
 #include <QAccessibleWidget>
 

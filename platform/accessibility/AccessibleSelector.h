@@ -2,8 +2,7 @@
 // A drop-down list (a version selector) as assistive technology sees it: named by its spoken
 // name ("Beta major"), not by the item it shows as Qt does on Linux, with that item as its value
 // and as its text, and its list opened on request unless a box of ours is up.
-// Qt gap (6.4): its combo box interface on Linux is named by the item shown, hands that item to
-// no text interface and opens the list while a modal window is up.
+// Qt gap (6.4): Qt's combo box is named by its item on Linux, has no text, opens under a modal box.
 
 #include <QAccessibleWidget>
 
