@@ -115,15 +115,16 @@ std::span<const TCommandSpec> AllCommands() {
 }
 
 const TOptionSpec* OptionNamed(std::string_view name) {
-    const auto named = std::find_if(std::begin(Options), std::end(Options), [&](const auto& spec) {
-        return spec.Name == name || (!spec.ShortName.empty() && spec.ShortName == name);
-    });
+    const auto named =
+        std::find_if(std::begin(Options), std::end(Options), [&](const auto& option) {
+            return option.Name == name || (!option.ShortName.empty() && option.ShortName == name);
+        });
     return named == std::end(Options) ? nullptr : named;
 }
 
 const TCommandSpec* CommandNamed(std::string_view name) {
     const auto named = std::find_if(std::begin(Commands), std::end(Commands),
-                                    [&](const auto& spec) { return spec.Name == name; });
+                                    [&](const auto& command) { return command.Name == name; });
     return named == std::end(Commands) ? nullptr : named;
 }
 
