@@ -9,10 +9,11 @@
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config nlohmann-json3-dev qt6-base-dev libgl-dev
                 fonts-liberation help2man)
 # What the tests need on top: GoogleTest, a real X server with a window manager and the
-# accessibility bus for the end-to-end test, the tools the tests drive, and shellcheck.
+# accessibility bus for the end-to-end test, the tools the tests drive, shellcheck, and git, which
+# lists the scripts that shellcheck reads.
 # shellcheck disable=SC2034
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth openbox xdotool dbus at-spi2-core
-               python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 strace x11-utils shellcheck)
+               python3 python3-pyatspi python3-gi gir1.2-atspi-2.0 strace x11-utils shellcheck git)
 # What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
 # (perl, xz), Python for the load-configuration entry written after each link, Wine to run the
 # programs, xclip to paste into the window, the MSI tools (wixl builds the installer, msiinfo
@@ -29,10 +30,11 @@ BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus d
                 procps)
 
 # What the Debian packages need on top of the build: debhelper and dpkg-buildpackage to make
-# them, and the checks ./test runs on them (lintian, the desktop entry's and the AppStream
-# listing's validators, man to render the manual pages).
+# them (with build-essential, which dpkg-buildpackage asks for by name), and the checks ./test
+# runs on them (lintian, the desktop entry's and the AppStream listing's validators, man to
+# render the manual pages).
 # shellcheck disable=SC2034
-DEBIAN_PACKAGES=(debhelper dpkg-dev lintian desktop-file-utils appstream man-db)
+DEBIAN_PACKAGES=(build-essential debhelper dpkg-dev lintian desktop-file-utils appstream man-db)
 
 # What scripts/screenshot-window needs on top of the build: a desktop of its own, keys, the clipboard
 # and ImageMagick's import to take the picture.
@@ -56,20 +58,29 @@ talmoor_quietly() {
     return "$status"
 }
 
-# talmoor_missing_packages PACKAGE...: those not installed, one a line; one dpkg-query for all.
+# talmoor_missing_packages PACKAGE...: those not fully installed, one a line; one dpkg-query for
+# all. dpkg-query names only the packages dpkg has heard of and exits 1 when any other is asked
+# for (on a fresh machine, most of them): that is an answer, not a failure. A package whose
+# configuration alone was left behind, or whose unpacking or set-up broke off, is missing too.
+# Any other failure of dpkg-query ends the look-up with its own message and status 1.
 talmoor_missing_packages() {
-    local installed
-    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null |
-        sed -n 's/ installed$//p')
-    local package
+    local answer status=0
+    answer=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "$@" 2>/dev/null) || status=$?
+    if [ "$status" -gt 1 ]; then
+        echo "dpkg-query could not tell which packages are installed (status $status)" >&2
+        return 1
+    fi
+    local installed package
+    installed=$(sed -nE 's/^([^ ]+) (installed|triggers-awaited|triggers-pending)$/\1/p' <<<"$answer")
     for package in "$@"; do
         grep -qxF "$package" <<<"$installed" || printf '%s\n' "$package"
     done
 }
 
 talmoor_install_packages() {
-    local missing
-    mapfile -t missing < <(talmoor_missing_packages "$@")
+    local missing_lines missing=()
+    missing_lines=$(talmoor_missing_packages "$@") || return 1
+    [ -n "$missing_lines" ] && mapfile -t missing <<<"$missing_lines"
     if [ ${#missing[@]} -eq 0 ]; then
         talmoor_say "packages: all there"
         return 0
@@ -84,9 +95,15 @@ talmoor_install_packages() {
         fi
         sudo=(sudo)
     fi
-    talmoor_quietly "${sudo[@]}" apt-get update -qq
+    talmoor_quietly "${sudo[@]}" apt-get update -qq || {
+        echo "packages: apt-get update failed; is the package mirror reachable?" >&2
+        return 1
+    }
     DEBIAN_FRONTEND=noninteractive talmoor_quietly "${sudo[@]}" apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}"
+        --no-install-recommends "${missing[@]}" || {
+        echo "packages: apt-get could not install ${missing[*]}" >&2
+        return 1
+    }
 }
 
 # talmoor_build_preset PRESET FOLDER: configures the preset's FOLDER where it has never been
