@@ -41,6 +41,11 @@ DEBIAN_PACKAGES=(build-essential debhelper dpkg-dev lintian desktop-file-utils a
 # shellcheck disable=SC2034
 SCREENSHOT_PACKAGES=(xvfb xauth openbox xdotool xclip dbus at-spi2-core imagemagick)
 
+# What scripts/check-fresh-machine needs: debootstrap to make a minimal Debian 12, git to clone
+# the checkout into it, unshare and mount (util-linux, mount) for the namespaces it runs in.
+# shellcheck disable=SC2034
+FRESH_MACHINE_PACKAGES=(debootstrap git util-linux mount)
+
 # talmoor_say TEXT...: one line telling the stage a script has reached, on standard error (so that
 # a program's own output, JSON lines for one, stays apart), named by the script that says it.
 talmoor_say() {
