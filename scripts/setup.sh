@@ -137,6 +137,18 @@ talmoor_build_preset() {
     (cd "$root" && talmoor_quietly cmake --build --preset "$preset")
 }
 
+# talmoor_run_tests PRESET: the preset's tests, as many at once as the machine has processors.
+# Each test that ends is told in one line as it ends (overwritten in place on a terminal), a
+# failing one with its output; then CTest's summary, with the failing tests named.
+talmoor_run_tests() {
+    local status=0 rewrite=no
+    [ -t 2 ] && rewrite=yes
+    ctest --preset "$1" --parallel "$(nproc)" 2>&1 |
+        awk -v prefix="${TALMOOR_SAYER:-${0##*/}}: testing $1 build: " -v rewrite="$rewrite" \
+            -f "$(dirname "${BASH_SOURCE[0]}")/ctest-progress.awk" >&2 || status=$?
+    return "$status"
+}
+
 # talmoor_build_plan FOLDER: the steps a build of FOLDER would take, one a line, without taking
 # them; the output of the dry run when it fails.
 talmoor_build_plan() {
