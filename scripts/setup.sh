@@ -26,7 +26,7 @@ WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 # It times the window on X as well, with a session bus and without one; dbus-x11's dbus-launch is
 # what starts a bus for a program that asks for one where there is none.
 # shellcheck disable=SC2034
-BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core
+BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core git
                 procps)
 
 # What the Debian packages need on top of the build: debhelper and dpkg-buildpackage to make
