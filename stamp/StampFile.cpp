@@ -1,12 +1,12 @@
 #include "StampFile.h"
 
+#include "FieldWrites.h"
 #include "RawFile.h"
 #include "StampError.h"
 #include "TerminationHold.h"
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <thread>
 
 namespace {
@@ -123,61 +123,33 @@ std::error_code ReserveFields(TRawFile& file) {
     return file.Reserve(CheckFieldOffset, StampFieldSize);
 }
 
-// One field of the stamp, in the order of writing, with the value it held and the one it gets.
-struct TFieldChange {
-    int64_t Offset;
-    int32_t Old;
-    int32_t New;
-    // The outcome when writing this field fails and every byte changed so far goes back.
-    TStampAccessResult FailedAndPutBack;
-};
-
-// Writes the field's new value; gives how many of its bytes, the first ones, reached the file.
-size_t WriteNewValue(TRawFile& file, const TFieldChange& field, std::error_code& error) {
-    const TStampFieldBytes bytes = StampFieldBytes(field.New);
-    return file.WriteAt(field.Offset, bytes.data(), bytes.size(), error);
+// What a failed write of the stamp leaves, told by what the file holds once the old bytes went
+// back: `putBack` where that is the old stamp, as the storage holds it.
+TStampAccessResult ResultOfFailedWrite(const TFieldsWrite& write, TStampAccessResult putBack) {
+    if (write.Held == fhOld && write.PutBackFlushed) {
+        return putBack;
+    }
+    // The failed write had stored its bytes, and they stayed: the new stamp is whole.
+    if (write.Held == fhNew) {
+        return write.PutBackFlushed ? saOk : saFlushFailed;
+    }
+    return saStampHalfWritten;
 }
 
-// Puts the old value's bytes back over the first `changed` bytes of the field, exactly the ones
-// a write stored: the rest may lie where a write cannot reach (past a file size limit).
-bool PutOldBytesBack(TRawFile& file, const TFieldChange& field, size_t changed) {
-    if (changed == 0) {
-        return true;
-    }
-    const TStampFieldBytes bytes = StampFieldBytes(field.Old);
-    std::error_code error;
-    file.WriteAt(field.Offset, bytes.data(), changed, error);
-    return !error;
-}
-
-// Writing fields[failed] stopped after `stored` of its bytes: those and the earlier fields go
-// back, the last written first, and to storage. Gives whether the old stamp is whole again.
-bool PutChangesBack(TRawFile& file, const TFieldChange* fields, size_t failed, size_t stored) {
-    if (failed == 0 && stored == 0) {
-        return true;
-    }
-    bool back = PutOldBytesBack(file, fields[failed], stored);
-    for (size_t index = failed; index-- > 0;) {
-        back = PutOldBytesBack(file, fields[index], StampFieldSize) && back;
-    }
-    return back && !file.Flush();
-}
-
-// The version first, then the check, then the flush. A write that fails after any of its bytes
-// reached the file has them put back: the file holds its old stamp whole, or the outcome says not.
+// The version first, then the check, then the flush. A write that fails has the old bytes put
+// back: the file holds its old stamp whole, or the outcome says what it holds.
 TStampOutcome WriteChanges(TRawFile& file, const TVersionStamp& previous,
                            const TVersionStamp& next) {
     const TFieldChange fields[] = {
-        {VersionFieldOffset, previous.Version, next.Version, saWriteFailed},
-        {CheckFieldOffset, previous.Check, next.Check, saCheckWriteFailed},
+        {VersionFieldOffset, StampFieldBytes(previous.Version), StampFieldBytes(next.Version)},
+        {CheckFieldOffset, StampFieldBytes(previous.Check), StampFieldBytes(next.Check)},
     };
-    for (size_t index = 0; index < std::size(fields); ++index) {
-        std::error_code reason;
-        const size_t stored = WriteNewValue(file, fields[index], reason);
-        if (reason) {
-            const bool back = PutChangesBack(file, fields, index, stored);
-            return Failure(back ? fields[index].FailedAndPutBack : saStampHalfWritten, reason);
-        }
+    // The outcome where the field of the same index failed and the old stamp is back.
+    constexpr TStampAccessResult PutBack[] = {saWriteFailed, saCheckWriteFailed};
+    const TFieldsWrite write = WriteFieldsInTurn(file, fields);
+    if (!write.Written) {
+        const TStampAccessResult result = ResultOfFailedWrite(write, PutBack[write.Failed]);
+        return result == saOk ? TStampOutcome{} : Failure(result, write.Reason);
     }
     if (const std::error_code reason = file.Flush()) {
         return Failure(saFlushFailed, reason);

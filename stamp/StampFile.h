@@ -28,13 +28,13 @@ enum TStampAccessResult {
     saVersionNotFound,
     saCheckNotFound,
     // Nothing of the new stamp is in the file: the room for the fields could not be made, or the
-    // version field (written first) could not be written and whatever of it was stored went back.
+    // version field (written first) could not be written and its old bytes went back.
     saWriteFailed,
-    // The version was written, the check was not, and the bytes changed in both fields went
-    // back: the file holds its old stamp.
+    // The version was written, the check was not, and the old bytes of both fields went back:
+    // the file holds its old stamp.
     saCheckWriteFailed,
-    // A field could not be written, and putting back the bytes changed failed too: the file
-    // holds parts of the old stamp and of the new.
+    // A field could not be written, and putting the old bytes back failed too, or what the file
+    // then holds could not be read or forced to storage: it may hold parts of both stamps.
     saStampHalfWritten,
     // Both fields were written, but forcing them to storage (or closing) failed: what the
     // storage holds is not known.
@@ -68,8 +68,9 @@ TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& st
 // descriptor, holding an advisory lock from the read to the flush. Nothing is written after a
 // failed read or a refusal. A second writer waits a few seconds for the lock, then fails to
 // open the file (TStampError::FileLocked). Room for both fields is made before either is
-// written, termination signals wait until the stamp is whole, a failed write puts back every
-// byte it changed, and the file's length is checked again after the writes.
+// written, termination signals wait until the stamp is whole, a failed write puts back the
+// old bytes of every field it may have touched and the outcome tells what the file then holds,
+// and the file's length is checked again after the writes.
 using TReplaceFilter = std::function<bool(const TVersionStamp& previous)>;
 struct TStampReplacement {
     TStampOutcome Read;                 // opening the file under the lock and reading its stamp

@@ -36,8 +36,9 @@ public:
     // Reads up to count bytes at offset; gives how many arrived.
     size_t ReadAt(int64_t offset, void* buffer, size_t count, std::error_code& error);
     // Writes count bytes at offset; gives how many reached the file, all of them unless error
-    // is set. A write that stops short has changed the bytes it gives and no others. Tests make
-    // writes stop short through the seam in WriteFaults.h.
+    // is set. After an error the count is a lower bound only: a file system may store bytes and
+    // still fail the call, which then counts none of them. Tests make writes fail so through the
+    // seam in WriteFaults.h.
     size_t WriteAt(int64_t offset, const void* buffer, size_t count, std::error_code& error);
     // Forces what was written down to storage.
     std::error_code Flush();

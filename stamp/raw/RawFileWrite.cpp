@@ -17,10 +17,11 @@ size_t TRawFile::WriteAt(int64_t offset, const void* buffer, size_t count, std::
         fault->Before();
     }
     const size_t stored = WriteAll(offset, bytes, std::min(count, fault->StoredBytes), error);
-    if (!error) {
-        error = fault->Error;
+    if (error || !fault->Error) {
+        return stored;
     }
-    return stored;
+    error = fault->Error;
+    return 0;
 }
 
 size_t TRawFile::WriteAll(int64_t offset, const char* buffer, size_t count,

@@ -15,7 +15,8 @@ struct TWriteFault {
     std::function<void()> Before;
     // How many of the write's bytes reach the file, its first ones.
     size_t StoredBytes = std::numeric_limits<size_t>::max();
-    // What the write gives once those bytes are stored; none lets it succeed.
+    // What the write gives once those bytes are stored; none lets it succeed. With an error the
+    // write counts none of them stored, as a file system that fails a call it has carried out.
     std::error_code Error;
 };
 

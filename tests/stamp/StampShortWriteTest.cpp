@@ -1,6 +1,6 @@
 // Writes that stop short: a file system that stores the first bytes of a field and then fails
-// (the raw layer's fault seam), and on POSIX a file size limit that reaches into the version
-// field. Afterwards every byte of both fields is the old one or the new one as the table says,
+// (the raw layer's fault seam; like a real one, the failed call counts none of them stored), and
+// on POSIX a file size limit that reaches into the version field. Afterwards every byte of both fields is the old one or the new one as the table says,
 // and the outcome's message says what the file holds.
 
 #include "StampFileFixture.h"
@@ -134,6 +134,12 @@ TEST_F(StampShortWriteTest, EveryByteAWriteChangedGoesBackOrTheMessageSaysSo) {
          saWriteFailed,
          "OOOO",
          "OOOO"},
+        {"version: all stored, none back",
+         {Stores(4), Stores(0)},
+         0,
+         saStampHalfWritten,
+         "NNNN",
+         "OOOO"},
         // ... and putting them back fails, at once or after part of them.
         {"version: 1 stored, none back",
          {Stores(1), Stores(0)},
@@ -153,7 +159,8 @@ TEST_F(StampShortWriteTest, EveryByteAWriteChangedGoesBackOrTheMessageSaysSo) {
          saStampHalfWritten,
          "ONNO",
          "OOOO"},
-        // The check field stops short after the whole version: both go back, the check first.
+        // The check field stops short after the whole version: both go back whole, the check
+        // first, as no one knows how many of the check's bytes the failed write stored.
         {"check: none stored",
          {Passes(), Stores(0), Passes()},
          0,
@@ -178,17 +185,29 @@ TEST_F(StampShortWriteTest, EveryByteAWriteChangedGoesBackOrTheMessageSaysSo) {
          saCheckWriteFailed,
          "OOOO",
          "OOOO"},
+        {"check: all stored, then an error",
+         {Passes(), Stores(4), Passes(), Passes()},
+         0,
+         saCheckWriteFailed,
+         "OOOO",
+         "OOOO"},
         {"check: none stored, version not back",
-         {Passes(), Stores(0), Stores(0)},
+         {Passes(), Stores(0), Passes(), Stores(0)},
          0,
          saStampHalfWritten,
          "NNNN",
          "OOOO"},
         {"check: none stored, version half back",
-         {Passes(), Stores(0), Stores(2)},
+         {Passes(), Stores(0), Passes(), Stores(2)},
          0,
          saStampHalfWritten,
          "OONN",
+         "OOOO"},
+        {"check: none stored, nothing back",
+         {Passes(), Stores(0), Stores(0), Stores(0)},
+         0,
+         saStampHalfWritten,
+         "NNNN",
          "OOOO"},
         {"check: 2 stored, check not back",
          {Passes(), Stores(2), Stores(0), Passes()},
@@ -208,6 +227,14 @@ TEST_F(StampShortWriteTest, EveryByteAWriteChangedGoesBackOrTheMessageSaysSo) {
          saStampHalfWritten,
          "NNNN",
          "NNNO"},
+        // The failed write stored the whole check and nothing went back: the file holds the new
+        // stamp whole, and that is what it is told.
+        {"check: all stored, nothing back",
+         {Passes(), Stores(4), Stores(0), Stores(0)},
+         0,
+         saOk,
+         "NNNN",
+         "NNNN"},
 #ifndef _WIN32
         // A file size limit inside the version field: the system stores the bytes below it and
         // refuses the rest, and the bytes stored lie below the limit, where they can go back.
