@@ -25,17 +25,23 @@ const char* ChecksumStateName(TPeChecksumState state) {
     return "unknown";
 }
 
-// What became of the PE checksum, after "The new stamp was written, but ".
-std::string ChecksumFailureClause(TPeChecksumResult result) {
+// What became of the PE checksum, after "The new stamp was written, but "; `kept` is what the
+// CheckSum field tells with the new stamp where the old value stayed.
+std::string ChecksumFailureClause(TPeChecksumResult result, TPeChecksumState kept) {
     switch (result) {
     case pwUnreadable:
         return "the PE checksum cannot be worked out: the file could not be read through";
     case pwOverlapsStamp:
         return "the PE checksum cannot be written: its CheckSum field lies inside the stamp";
     case pwWriteFailed:
-        return "the PE checksum could not be written, and the file's CheckSum is stale";
+        return kept == pcNone
+                   ? "the PE checksum could not be written, and the file's CheckSum stays 0, none"
+                   : "the PE checksum could not be written, and the file's CheckSum is stale";
+    case pwHalfWritten:
+        return "the PE checksum could not be written, nor its old value put back: the CheckSum "
+               "field may hold parts of both";
     case pwFlushFailed:
-        return "the PE checksum was written but could not be saved to disk";
+        return "the PE checksum, though written, could not be saved to disk";
     case pwPlanned:
     case pwWritten:
         break;
@@ -67,6 +73,8 @@ const char* ChecksumOutcomeName(TPeChecksumResult result) {
         return "pe-checksum-overlaps-stamp";
     case pwWriteFailed:
         return "pe-checksum-write-failed";
+    case pwHalfWritten:
+        return "pe-checksum-half-written";
     case pwFlushFailed:
         return "pe-checksum-flush-failed";
     }
@@ -77,7 +85,9 @@ std::string ChecksumFailureMessage(const TFileReport& report) {
     const TPeChecksumWrite& checksum = *report.Checksum;
     std::string message =
         (report.DryRun ? "The new stamp can be written, but " : "The new stamp was written, but ") +
-        ChecksumFailureClause(checksum.Result) + ".";
+        ChecksumFailureClause(checksum.Result,
+                              report.NewImage ? report.NewImage->Checksum : pcStale) +
+        ".";
     if (checksum.Reason) {
         message += " (" + checksum.Reason.message() + ")";
     }

@@ -68,12 +68,12 @@ TFileReport Replace(const std::filesystem::path& path, const TStampRequest& requ
     report.Old = stamp.Found.value_or(TVersionStamp{});
     report.LeftAlone = stamp.Refused;
     report.Write = stamp.Write;
-    // Set tells the stamp it was asked for even where it leaves the file alone.
-    report.New = request.Command == cmSet
-                     ? std::optional(TVersionStamp{request.Version, CheckValueOf(request.Version)})
-                     : replacement.Next;
+    // Only a stamp that is in the file now, or that a dry run found it would be, is told as new.
+    if (WritesTheStamp(report)) {
+        report.New = replacement.Next;
+    }
     report.OldImage = replacement.Image.Before;
-    report.NewImage = report.LeftAlone ? replacement.Image.Before : replacement.Image.After;
+    report.NewImage = report.New ? replacement.Image.After : replacement.Image.Before;
     report.Checksum = replacement.Image.Checksum;
     return report;
 }

@@ -18,7 +18,8 @@ struct TFileReport {
     TVersionStamp Old;  // holds the stamp read when Read succeeded
     // show --expect: the version the file must hold.
     std::optional<int32_t> Expected;
-    // set and bump: the stamp written, or that would be written; none where bump has none.
+    // set and bump: the stamp written, or that a dry run would write; none where nothing was
+    // written, bump found no next version or the file failed before its stamp was whole.
     std::optional<TVersionStamp> New;
     bool DryRun = false;
     // set and bump: the old stamp did not add up and --force was not given, or bump found no next

@@ -1,5 +1,6 @@
 #include "ImageStamp.h"
 
+#include "FieldWrites.h"
 #include "PeImage.h"
 #include "RawFile.h"
 
@@ -70,6 +71,7 @@ private:
     TPeChecksumWrite ChecksumToWrite(const TWordSum& stamped, std::error_code error) const {
         TPeChecksumWrite write;
         write.Offset = FStampedLayout->CheckSumOffset;
+        write.Old = FStampedLayout->StoredCheckSum;
         if (StampOverlaps(write.Offset, write.Offset + StampFieldSize)) {
             write.Result = pwOverlapsStamp;
         } else if (error) {
@@ -93,12 +95,27 @@ std::optional<TVersionStamp> StudyRule(const TStampRule& rule, const TVersionSta
     return next;
 }
 
-// A planned CheckSum, once written, is the stamped file's own.
+// A planned CheckSum, once written, is the stamped file's own; one half written is nobody's.
 void MarkWritten(TImageStamping& image, TPeChecksumResult result) {
     image.Checksum->Result = result;
     if (result == pwWritten) {
+        image.Checksum->Reason.clear();
         image.After->Checksum = pcValid;
+    } else if (result == pwHalfWritten) {
+        image.After->Checksum = pcStale;
     }
+}
+
+// What a failed write of the CheckSum leaves, told by what the field holds once its old bytes
+// went back.
+TPeChecksumResult ResultOfFailedWrite(const TFieldsWrite& write) {
+    if (write.Held == fhOld && write.PutBackFlushed) {
+        return pwWriteFailed;
+    }
+    if (write.Held == fhNew) {
+        return write.PutBackFlushed ? pwWritten : pwFlushFailed;
+    }
+    return pwHalfWritten;
 }
 
 // Room first, so that a full disk fails before the field changes; then the write and the flush.
@@ -107,13 +124,17 @@ void WriteChecksum(TRawFile& file, TImageStamping& image) {
         return;
     }
     TPeChecksumWrite& write = *image.Checksum;
-    const TStampFieldBytes bytes = StampFieldBytes(static_cast<int32_t>(write.Value));
     write.Reason = file.Reserve(write.Offset, StampFieldSize);
-    if (!write.Reason) {
-        file.WriteAt(write.Offset, bytes.data(), bytes.size(), write.Reason);
-    }
     if (write.Reason) {
         MarkWritten(image, pwWriteFailed);
+        return;
+    }
+    const TFieldChange field{write.Offset, StampFieldBytes(static_cast<int32_t>(write.Old)),
+                             StampFieldBytes(static_cast<int32_t>(write.Value))};
+    const TFieldsWrite written = WriteFieldsInTurn(file, {&field, 1});
+    if (!written.Written) {
+        write.Reason = written.Reason;
+        MarkWritten(image, ResultOfFailedWrite(written));
         return;
     }
     write.Reason = file.Flush();

@@ -41,7 +41,8 @@ enum TPeChecksumResult {
     pwWritten,       // written and flushed
     pwUnreadable,    // the file could not be read through to work it out
     pwOverlapsStamp, // the CheckSum field overlaps a stamp field, so it is not written
-    pwWriteFailed,   // the stamp is whole, the CheckSum could not be written
+    pwWriteFailed,   // the stamp is whole, the CheckSum could not be written: it holds its old value
+    pwHalfWritten,   // the same, and its old value could not be put back: it may hold parts of both
     pwFlushFailed,   // the stamp is whole, the CheckSum was written but not saved to disk
 };
 
@@ -51,6 +52,7 @@ struct TPeChecksumWrite {
     std::error_code Reason;
     int64_t Offset = 0;
     uint32_t Value = 0;
+    uint32_t Old = 0; // what the field held, and holds again after a failed write
 };
 
 // What writing a stamp does to the file as a PE image.

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -170,7 +171,7 @@ TEST_F(SetTest, JsonOfAStampLeftAlone) {
     EXPECT_EQ(object["outcome"], "left-alone");
     EXPECT_EQ(object["message"], mismatch);
     EXPECT_EQ(object["reason"], nullptr);
-    EXPECT_EQ(object["version"], 1000);
+    EXPECT_EQ(object["version"], nullptr) << "no new stamp was written";
     EXPECT_EQ(object["dry_run"], false);
     EXPECT_EQ(object["old"], (nlohmann::json{
                                  {"outcome", "ok"},
@@ -358,11 +359,63 @@ TEST_F(SetTest, JsonOfAFailedSet) {
     EXPECT_EQ(object["outcome"], "version-not-found");
     EXPECT_EQ(object["message"], "Could not locate Version in file.");
     EXPECT_EQ(object["reason"], nullptr);
-    EXPECT_EQ(object["version"], 1000);
+    EXPECT_EQ(object["version"], nullptr);
     EXPECT_EQ(object["old"]["outcome"], "version-not-found");
     EXPECT_EQ(object["old"]["version"], nullptr);
     EXPECT_EQ(run.Err,
               "talmoor-stamp: " + shorter.string() + ": Could not locate Version in file.\n");
+}
+
+fs::path StampedFile(const fs::path& dir, const TVersionStamp& stamp) {
+    const fs::path file = dir / "game.exe";
+    MakeStampedFile(file, stamp);
+    return file;
+}
+
+struct TJsonFailureCase {
+    const char* Name;
+    std::function<fs::path(const fs::path& dir)> File;
+    int64_t FileSizeLimit; // 0: none
+    const char* Outcome;
+};
+
+// After a failure or a refusal no new stamp is in the file: set and bump tell the same object of
+// the same file, the new stamp's fields null and no writes.
+TEST_F(SetTest, JsonAfterAFailureIsTheSameInSetAndBump) {
+    const TJsonFailureCase cases[] = {
+        {"missing", [](const fs::path& dir) { return dir / "missing.exe"; }, 0, "open-failed"},
+        {"inconsistent stamp", [](const fs::path& dir) { return StampedFile(dir, {1000, 99}); },
+         0, "left-alone"},
+        {"size limit below the version field",
+         [](const fs::path& dir) { return StampedFile(dir, {1000, -2000}); }, 1024 * 1024,
+         "write-failed"},
+    };
+    for (const TJsonFailureCase& c : cases) {
+        std::optional<nlohmann::json> first;
+        for (const char* command : {"set", "bump"}) {
+            SCOPED_TRACE(std::string(c.Name) + ", " + command);
+            const fs::path file = c.File(Dir.Path());
+            std::vector<std::string> arguments{command, "--json", file.string()};
+            if (command == std::string("set")) {
+                arguments.insert(arguments.begin() + 2, "1.00.1");
+            }
+            const int64_t limit = c.FileSizeLimit;
+            const TChildRun run = RunTool(arguments, [limit] {
+                return limit == 0 || LowerFileSizeLimit(limit, fzSignalIgnored);
+            });
+            const auto object = nlohmann::json::parse(run.Out);
+            EXPECT_EQ(object["outcome"], c.Outcome);
+            for (const char* field : {"version", "check", "consistent", "kind", "text"}) {
+                EXPECT_EQ(object[field], nullptr) << field;
+            }
+            EXPECT_EQ(object["writes"], nlohmann::json::array());
+            if (first) {
+                EXPECT_EQ(object, *first);
+            }
+            first = object;
+            fs::remove(file);
+        }
+    }
 }
 
 struct TFileModeCase {

@@ -3,6 +3,7 @@
 #include "ImageStamp.h"
 
 #include "PeFixture.h"
+#include "PlannedFaults.h"
 #include "StampFileFixture.h"
 
 #include <optional>
@@ -243,6 +244,56 @@ TEST_F(ImageStampTest, CheckSumFieldUnderTheStampIsNotWritten) {
     EXPECT_EQ(done.Image.Checksum->Result, pwOverlapsStamp);
     EXPECT_TRUE(done.Image.After->StampInHeaders);
     EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
+}
+
+struct TChecksumFaultCase {
+    const char* Name;
+    std::vector<TWriteFault> Writes; // the CheckSum's write, then its put-back
+    TPeChecksumResult Result;
+    const char* Field; // the CheckSum field's bytes afterwards: 'O' old, 'N' new
+    TPeChecksumState After;
+};
+
+// The stamp is whole before the CheckSum is written. A CheckSum write that fails has the old
+// value put back, however many bytes it stored, and what the field then holds is what is told.
+TEST_F(ImageStampTest, FailedChecksumWriteTellsWhatTheFieldHolds) {
+    const TChecksumFaultCase cases[] = {
+        {"none stored", {Stores(0)}, pwWriteFailed, "OOOO", pcStale},
+        {"2 stored, put back", {Stores(2), Passes()}, pwWriteFailed, "OOOO", pcStale},
+        {"all stored, put back", {Stores(4), Passes()}, pwWriteFailed, "OOOO", pcStale},
+        {"1 stored, none back", {Stores(1), Stores(0)}, pwHalfWritten, "NOOO", pcStale},
+        {"3 stored, 1 back", {Stores(3), Stores(1)}, pwHalfWritten, "ONNO", pcStale},
+        {"all stored, none back", {Stores(4), Stores(0)}, pwWritten, "NNNN", pcValid},
+    };
+    const fs::path file = Dir / "game.exe";
+    const TPeFixture fixture = PeFixtureOf(pfPe32, cfValid);
+    const int64_t field = CheckSumOffsetOf(fixture);
+    for (const TChecksumFaultCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakePeFile(file, fixture);
+        const TBytes before = ReadAllBytes(file);
+        const TBytes stamped = WithStampBytes(before, NewStamp);
+        const uint32_t old = TestPeChecksum(before, field);
+        const uint32_t checksum = TestPeChecksum(stamped, field);
+        // The two differ in their low bytes, where the cases split them.
+        ASSERT_NE(old & 0xFF, checksum & 0xFF);
+        ASSERT_NE(old & 0xFF00, checksum & 0xFF00);
+        const TBytes expected =
+            WithFieldBytes(stamped, field,
+                           FieldAfter(static_cast<int32_t>(old), static_cast<int32_t>(checksum),
+                                      c.Field));
+        std::vector<TWriteFault> writes{Passes(), Passes()}; // the stamp's two fields
+        writes.insert(writes.end(), c.Writes.begin(), c.Writes.end());
+        const TPlannedFaults faults(writes);
+        const TImageReplacement done = ReplaceImageStamp(file, Always(NewStamp), true);
+        EXPECT_EQ(done.Stamp.Outcome().Result, saOk);
+        ASSERT_TRUE(done.Image.Checksum && done.Image.After);
+        EXPECT_EQ(done.Image.Checksum->Result, c.Result);
+        EXPECT_EQ(done.Image.Checksum->Reason,
+                  c.Result == pwWritten ? std::error_code() : StorageFault);
+        EXPECT_EQ(done.Image.After->Checksum, c.After);
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
+    }
 }
 
 // The facts after the write are those of the file with its new bytes, even where the stamp makes

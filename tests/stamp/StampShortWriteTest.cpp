@@ -3,9 +3,9 @@
 // on POSIX a file size limit that reaches into the version field. Afterwards every byte of both fields is the old one or the new one as the table says,
 // and the outcome's message says what the file holds.
 
+#include "PlannedFaults.h"
 #include "StampFileFixture.h"
 #include "StampMessages.h"
-#include "WriteFaults.h"
 
 #ifndef _WIN32
 #include "ChildProcess.h"
@@ -23,18 +23,6 @@ namespace {
 const TVersionStamp OldStamp{99999, -199998};          // 9F 86 01 00, C2 F2 FC FF
 const TVersionStamp NewStamp{0x05060708, -0x0A0C0E10}; // 08 07 06 05, F0 F1 F3 F5
 
-const std::error_code StorageFault = std::make_error_code(std::errc::io_error);
-
-// A write that goes through as the system makes it.
-TWriteFault Passes() {
-    return {};
-}
-
-// A write that stores its first `bytes` and then fails.
-TWriteFault Stores(size_t bytes) {
-    return {{}, bytes, StorageFault};
-}
-
 struct TShortWriteCase {
     const char* Name;
     std::vector<TWriteFault> Writes; // each write of the stamp in turn: fields, then put-backs
@@ -44,16 +32,6 @@ struct TShortWriteCase {
     const char* Version;
     const char* Check;
 };
-
-std::vector<unsigned char> FieldAfter(int32_t oldValue, int32_t newValue, const char* pattern) {
-    const std::vector<unsigned char> oldBytes = LittleEndianBytes(oldValue);
-    const std::vector<unsigned char> newBytes = LittleEndianBytes(newValue);
-    std::vector<unsigned char> bytes;
-    for (size_t index = 0; index < oldBytes.size(); ++index) {
-        bytes.push_back(pattern[index] == 'N' ? newBytes[index] : oldBytes[index]);
-    }
-    return bytes;
-}
 
 // What the file is to hold after the case: the old bytes with the fields as the case says.
 std::vector<unsigned char> BytesAfter(std::vector<unsigned char> before, const TShortWriteCase& c) {
@@ -98,15 +76,6 @@ void ExpectTheMessageFitsTheBytes(const TStampOutcome& outcome, const fs::path& 
         break;
     }
 }
-
-// Until it goes, the writes meet the planned faults; then every write goes through again.
-class TPlannedFaults {
-public:
-    explicit TPlannedFaults(std::vector<TWriteFault> faults) { PlanWriteFaults(std::move(faults)); }
-    ~TPlannedFaults() { PlanWriteFaults({}); }
-    TPlannedFaults(const TPlannedFaults&) = delete;
-    TPlannedFaults& operator=(const TPlannedFaults&) = delete;
-};
 
 TStampOutcome WriteUnder(const fs::path& file, const TShortWriteCase& c) {
     const TPlannedFaults faults(c.Writes);
