@@ -68,12 +68,12 @@ std::vector<unsigned char> BytesAt(TRawFile& file, int64_t offset, size_t count)
 }
 
 // The certificate table as the security directory entry gives it (a file offset and a size),
-// where the optional header holds that entry.
-void ReadCertificateEntry(const unsigned char* optional, size_t optionalSize,
+// where the optional header holds that entry and the bytes read reach it.
+void ReadCertificateEntry(const unsigned char* optional, size_t optionalSize, size_t optionalRead,
                           const TOptionalHeaderKind& kind, TPeLayout& layout) {
     const size_t entry = kind.DirectoriesStart + SecurityDirectory * DirectoryEntrySize;
     if (DoubleWord(optional + kind.DirectoryCountField) <= SecurityDirectory ||
-        optionalSize < entry + DirectoryEntrySize) {
+        std::min(optionalSize, optionalRead) < entry + DirectoryEntrySize) {
         return;
     }
     layout.CertificateOffset = DoubleWord(optional + entry);
@@ -125,10 +125,16 @@ TPeHeaderBytes ReadPeHeaderBytes(TRawFile& file) {
         return bytes;
     }
     bytes.NtStart = DoubleWord(&bytes.Dos[NewHeaderPointer]);
-    if (bytes.NtStart < bytes.FileSize) {
-        bytes.Nt = BytesAt(file, bytes.NtStart,
-                           static_cast<size_t>(std::min<int64_t>(NtHeadersReadSize,
-                                                                 bytes.FileSize - bytes.NtStart)));
+    if (bytes.NtStart >= bytes.FileSize) {
+        return bytes;
+    }
+    const auto asked =
+        static_cast<size_t>(std::min<int64_t>(NtHeadersReadSize, bytes.FileSize - bytes.NtStart));
+    bytes.Nt = BytesAt(file, bytes.NtStart, asked);
+    // A read that stops short met the file's end: another program cut the file since it was
+    // opened, and the headers are judged by the file as the read found it.
+    if (bytes.Nt.size() < asked) {
+        bytes.FileSize = bytes.NtStart + static_cast<int64_t>(bytes.Nt.size());
     }
     return bytes;
 }
@@ -147,12 +153,13 @@ std::optional<TPeLayout> PeLayoutOf(const TPeHeaderBytes& headers) {
     }
     const TOptionalHeaderKind* kind = OptionalHeaderKindOf(Word(&bytes[OptionalHeaderStart]));
     const size_t optionalSize = Word(&bytes[OptionalHeaderSizeField]);
+    const size_t optionalRead = bytes.size() - OptionalHeaderStart;
     const int64_t optionalEnd =
         start + static_cast<int64_t>(OptionalHeaderStart) + static_cast<int64_t>(optionalSize);
-    // The optional header must hold its fixed part and lie inside the file; then so does every
-    // byte read from it below.
+    // The optional header must hold its fixed part, lie inside the file, and its fixed part must
+    // be among the bytes read; every byte read from it below lies there.
     if (kind == nullptr || optionalSize < kind->DirectoriesStart ||
-        optionalEnd > headers.FileSize) {
+        optionalRead < kind->DirectoriesStart || optionalEnd > headers.FileSize) {
         return std::nullopt;
     }
     const unsigned char* optional = &bytes[OptionalHeaderStart];
@@ -163,7 +170,7 @@ std::optional<TPeLayout> PeLayoutOf(const TPeHeaderBytes& headers) {
         optionalEnd + int64_t{Word(&bytes[SectionCountField])} * int64_t{SectionHeaderSize};
     layout.HeadersEnd =
         std::max<int64_t>(DoubleWord(optional + SizeOfHeadersField), sectionTableEnd);
-    ReadCertificateEntry(optional, optionalSize, *kind, layout);
+    ReadCertificateEntry(optional, optionalSize, optionalRead, *kind, layout);
     return layout;
 }
 

@@ -49,6 +49,7 @@ struct TPeHeaderBytes {
     std::vector<unsigned char> Dos; // empty where the file is shorter
     int64_t NtStart = 0;
     std::vector<unsigned char> Nt; // empty without an MZ header, or past the file's end
+    // The file's size when it was opened, or where a read of the headers met its end.
     int64_t FileSize = 0;
 };
 
@@ -58,7 +59,8 @@ TPeHeaderBytes ReadPeHeaderBytes(TRawFile& file);
 // with it where the rest lies, is the same in every view.
 TPeHeaderBytes HeaderBytesIn(TPeHeaderBytes bytes, const TFileView& view);
 
-// Nothing for a file that is not a PE image, or whose headers point outside the file.
+// Nothing for a file that is not a PE image, or whose headers point outside the file or past the
+// bytes read (which may be fewer than FileSize says, as any bytes handed in).
 std::optional<TPeLayout> PeLayoutOf(const TPeHeaderBytes& bytes);
 
 // Whether a stamp field overlaps the bytes from start up to end.
