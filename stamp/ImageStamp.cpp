@@ -146,8 +146,11 @@ void WriteChecksum(TRawFile& file, TImageStamping& image) {
 TStampOutcome ReadStampAndImage(const std::filesystem::path& path, TVersionStamp& stamp,
                                 std::optional<TPeFacts>& image) {
     image.reset();
-    return ReadStampWith(
-        path, stamp, [&image](const TVersionStamp&, TRawFile& file) { image = FactsOfFile(file); });
+    // A CheckSum that does not match may be one that a writer is about to write anew.
+    return ReadStampWith(path, stamp, [&image](const TVersionStamp&, TRawFile& file) {
+        image = FactsOfFile(file);
+        return !image || image->Checksum != pcStale;
+    });
 }
 
 TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,

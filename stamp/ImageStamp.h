@@ -33,6 +33,8 @@ struct TPeFacts {
 // Reads the stamp as ReadStamp does and, through the same open file, the PE facts: nothing for a
 // file that is not a PE image or whose headers point outside it. Only the header bytes are read,
 // each at its offset, unless the CheckSum is set: then the whole file, to tell whether it matches.
+// Never half of a write by this program's writers: a stale CheckSum, as one between a writer's
+// stamp and its CheckSum is, is read again, stamp and all, once any such writer is done.
 TStampOutcome ReadStampAndImage(const std::filesystem::path& path, TVersionStamp& stamp,
                                 std::optional<TPeFacts>& image);
 

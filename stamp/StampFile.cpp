@@ -75,19 +75,22 @@ std::error_code WaitForTheLock(TRawFile& file) {
     }
 }
 
-// Both fields, never half of a write: a writer of this program writes the version first, so
-// between its two fields the file holds the new version beside the old check, a stamp that does
-// not add up. Only such a stamp has the reader wait for writers, under the reader's lock, and read
-// again; a stamp that adds up costs no more than its two reads.
-TStampOutcome ReadWholeFields(TRawFile& file, TVersionStamp& stamp) {
-    const TStampOutcome outcome = ReadFields(file, stamp);
-    if (outcome.Result != saOk || StampMatches(stamp)) {
-        return outcome;
-    }
+// Waits for writers, under the reader's lock, and reads both fields again.
+TStampOutcome ReadFieldsOnceWritersAreDone(TRawFile& file, TVersionStamp& stamp) {
     if (const std::error_code reason = WaitForTheLock(file)) {
         return Failure(saOpenFailed, reason);
     }
     return ReadFields(file, stamp);
+}
+
+// Both fields, never half of a write: a writer of this program writes the version first, so
+// between its two fields the file holds the new version beside the old check, a stamp that does
+// not add up. Only such a stamp has the reader wait for writers and read again (`locked`); a
+// stamp that adds up costs no more than its two reads.
+TStampOutcome ReadWholeFields(TRawFile& file, TVersionStamp& stamp, bool& locked) {
+    const TStampOutcome outcome = ReadFields(file, stamp);
+    locked = outcome.Result == saOk && !StampMatches(stamp);
+    return locked ? ReadFieldsOnceWritersAreDone(file, stamp) : outcome;
 }
 
 // Opens the file for writing and takes the writer lock; the size is the one under the lock.
@@ -209,10 +212,17 @@ TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& st
         return Failure(saOpenFailed, reason);
     }
     TVersionStamp read;
-    if (const TStampOutcome outcome = ReadWholeFields(file, read); outcome.Result != saOk) {
+    bool locked = false;
+    if (const TStampOutcome outcome = ReadWholeFields(file, read, locked); outcome.Result != saOk) {
         return outcome;
     }
-    if (alongside) {
+    // A writer of this program writes what comes after the stamp (a PE CheckSum) under its lock
+    // too: what does not add up is read again once it is done, unless the lock is held already.
+    if (alongside && !alongside(read, file) && !locked) {
+        if (const TStampOutcome outcome = ReadFieldsOnceWritersAreDone(file, read);
+            outcome.Result != saOk) {
+            return outcome;
+        }
         alongside(read, file);
     }
     // Closing a file that was only read cannot lose data, so its outcome is not reported.

@@ -59,8 +59,11 @@ TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp)
 // The open file as the core's own further readers and writers see it.
 class TRawFile;
 
-// ReadStamp that, once the stamp is read, lets `alongside` read more through the same open file.
-using TAlongsideRead = std::function<void(const TVersionStamp& stamp, TRawFile& file)>;
+// ReadStamp that, once the stamp is read, lets `alongside` read more through the same open file
+// and say whether that adds up. What does not (a PE CheckSum that does not match, as one between
+// a writer's stamp and its CheckSum does not) is read again, stamp and all, under the reader's
+// lock, as a stamp that does not add up is.
+using TAlongsideRead = std::function<bool(const TVersionStamp& stamp, TRawFile& file)>;
 TStampOutcome ReadStampWith(const std::filesystem::path& path, TVersionStamp& stamp,
                             const TAlongsideRead& alongside);
 

@@ -4,11 +4,13 @@
 
 #include "FileBytes.h"
 #include "OtherProgramsLock.h"
+#include "PeFixture.h"
 #include "RawFile.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <future>
 #include <thread>
@@ -133,6 +135,38 @@ TEST_F(LockTest, ShowBesideASlowedSetSeesTheOldStampOrTheNewNeverAMix) {
     EXPECT_EQ(show.Out, file + ": " + NewLine + "\n");
     EXPECT_EQ(gate.ExitStatus, 0) << gate.Err;
     EXPECT_EQ(gate.Out, file + ": " + NewLine + "; holds the expected Ver: 12.34.5\n");
+}
+
+// A set --pe-checksum slowed down after its stamp, before its CheckSum: a show started while the
+// file holds the new stamp beside the old CheckSum, which is stale, waits for the set and reports
+// the CheckSum it wrote.
+TEST_F(LockTest, ShowBesideASlowedChecksumWriteSeesItWhole) {
+    const fs::path strace = "/usr/bin/strace";
+    if (!fs::exists(strace)) {
+        GTEST_SKIP() << "strace is not installed";
+    }
+    MakePeFile(Client, PeFixtureOf(pfPe32, cfValid));
+    const std::string file = Client.string();
+    const TVersionStamp next{12346, -24692};
+    auto set = std::async(std::launch::async, [&] {
+        return RunChildProgram(strace,
+                               {"-o", (Dir / "trace.log").string(), "-e",
+                                "inject=pwrite64:delay_exit=1500000:when=2", ToolProgram().string(),
+                                "set", "--pe-checksum", "12.34.6", file},
+                               WithoutLeakCheck);
+    });
+    while (StampBytesIn(Client) != next &&
+           set.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+    }
+    ASSERT_EQ(set.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "the set was to be caught between its stamp and its CheckSum";
+    const TChildRun show = RunTool({"show", "--json", file});
+    const TChildRun setRun = set.get();
+    EXPECT_EQ(setRun.ExitStatus, 0) << setRun.Err;
+    EXPECT_EQ(show.ExitStatus, 0) << show.Err;
+    const auto object = nlohmann::json::parse(show.Out);
+    EXPECT_EQ(object["version"], next.Version);
+    EXPECT_EQ(object["pe"]["checksum"], "valid");
 }
 
 } // namespace
