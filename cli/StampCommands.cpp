@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ImageReport.h"
 #include "StampReport.h"
+#include "TerminationHold.h"
 #include "ToolOutput.h"
 
 #include <algorithm>
@@ -113,14 +114,25 @@ void Tell(const TFileReport& report, bool json) {
     }
 }
 
+// One file from its open to its line. Set and bump hold the signals that would end the tool from
+// before the write until the line is told: such a signal ends it only once the file is done and
+// its line, with every one before it, is written out.
+TExitStatus WorkThrough(const std::filesystem::path& path, const TStampRequest& request) {
+    if (request.Command == cmShow) {
+        const TFileReport report = Show(path, request);
+        Tell(report, request.Json);
+        return ExitStatusOf(report);
+    }
+    const TTerminationHold hold(WriteOutOutput);
+    const TFileReport report = Replace(path, request);
+    Tell(report, request.Json);
+    return ExitStatusOf(report);
+}
+
 TExitStatus Run(const TStampRequest& request) {
     TExitStatus status = esOk;
     for (const std::string_view file : request.Files) {
-        const std::filesystem::path path = PathOfArgument(file);
-        const TFileReport report =
-            request.Command == cmShow ? Show(path, request) : Replace(path, request);
-        Tell(report, request.Json);
-        status = std::max(status, ExitStatusOf(report));
+        status = std::max(status, WorkThrough(PathOfArgument(file), request));
     }
     return status;
 }

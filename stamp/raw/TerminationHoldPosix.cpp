@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <iterator>
 #include <mutex>
 #include <pthread.h>
 #include <unistd.h>
@@ -16,8 +17,53 @@
 // takes effect the moment the old signal mask returns.
 namespace {
 
-constexpr int HeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr size_t HeldCount = std::size(HeldSignals);
+// The signals whose default ends the process and that a handler can catch: those a hold keeps
+// back. Not held: the signals of a fault in the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGSYS, which a handler that returns would meet again at once, and SIGABRT, which
+// abort() raises past any handler), and SIGKILL and SIGSTOP, which none can catch.
+constexpr int FixedHeldSignals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+};
+
+// The held signals with the real-time ones, whose range the C library decides at run time.
+struct THeldSignals {
+    int Numbers[NSIG];
+    size_t Count = 0;
+
+    THeldSignals() {
+        for (const int signal : FixedHeldSignals) {
+            Numbers[Count++] = signal;
+        }
+#ifdef SIGRTMIN
+        for (int signal = SIGRTMIN; signal <= SIGRTMAX && Count < std::size(Numbers); ++signal) {
+            Numbers[Count++] = signal;
+        }
+#endif
+    }
+    const int* begin() const { return Numbers; }
+    const int* end() const { return Numbers + Count; }
+};
+
+const THeldSignals& HeldSignals() {
+    static const THeldSignals held;
+    return held;
+}
 
 // Where each signal stands with the hold. A handler on another thread may run late, after the
 // hold that set it ended or even while the next one starts; it and the hold meet in one atomic
@@ -31,18 +77,23 @@ enum THeldState : unsigned char {
     hsNoted,  // a hold took note of the signal (more of it while held count as one, as pending
               // signals do)
 };
-std::atomic<unsigned char> States[HeldCount] = {};
+// By signal number, so that the handler finds its own without a search.
+std::atomic<unsigned char> States[NSIG] = {};
 static_assert(std::atomic<unsigned char>::is_always_lock_free, "the handler may use only these");
 
+// By signal number too.
 struct THoldState {
     sigset_t OldMask;
-    struct sigaction OldActions[HeldCount];
-    bool Replaced[HeldCount];
+    struct sigaction OldActions[NSIG];
+    bool Replaced[NSIG];
+    void (*BeforeSignals)();
 };
 
 std::mutex HoldMutex;
 THoldState State;
 THoldMomentHook MomentHook = nullptr;
+// How many holds this thread has made that are still alive: only the outermost one holds.
+thread_local int HoldDepth = 0;
 
 void Reach(THoldMoment moment) {
     if (MomentHook != nullptr) {
@@ -57,24 +108,39 @@ extern "C" void NoteArrival(int signal) {
 sigset_t HeldSet() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : HeldSignals) {
+    for (const int signal : HeldSignals()) {
         sigaddset(&set, signal);
     }
     return set;
 }
 
+bool AnyHeldIn(const sigset_t& set) {
+    for (const int signal : HeldSignals()) {
+        if (sigismember(&set, signal) == 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A signal sent while this thread blocks it, and no other thread took it.
+bool AnyHeldPending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && AnyHeldIn(pending);
+}
+
 // Signals the process ignores stay ignored; every other disposition is noted and replaced.
-void StandIn(size_t index, const sigset_t& held) {
-    State.Replaced[index] = false;
-    if (sigaction(HeldSignals[index], nullptr, &State.OldActions[index]) != 0 ||
-        State.OldActions[index].sa_handler == SIG_IGN) {
+void StandIn(int signal, const sigset_t& held) {
+    State.Replaced[signal] = false;
+    if (sigaction(signal, nullptr, &State.OldActions[signal]) != 0 ||
+        State.OldActions[signal].sa_handler == SIG_IGN) {
         return;
     }
     struct sigaction noting {};
     noting.sa_handler = NoteArrival;
     noting.sa_mask = held;
     noting.sa_flags = SA_RESTART;
-    State.Replaced[index] = sigaction(HeldSignals[index], &noting, nullptr) == 0;
+    State.Replaced[signal] = sigaction(signal, &noting, nullptr) == 0;
 }
 
 } // namespace
@@ -84,46 +150,64 @@ void SetHoldMomentHook(THoldMomentHook hook) {
 }
 
 void NoteHeldSignal(int signal) {
-    for (size_t index = 0; index < HeldCount; ++index) {
-        if (HeldSignals[index] != signal) {
-            continue;
-        }
-        unsigned char state = hsOpen;
-        if (States[index].compare_exchange_strong(state, hsNoted) || state == hsNoted) {
-            return;
-        }
-        const int savedErrno = errno;
-        kill(getpid(), signal);
-        errno = savedErrno;
+    if (signal <= 0 || signal >= NSIG) {
+        return;
     }
+    unsigned char state = hsOpen;
+    if (States[signal].compare_exchange_strong(state, hsNoted) || state == hsNoted) {
+        return;
+    }
+    const int savedErrno = errno;
+    kill(getpid(), signal);
+    errno = savedErrno;
 }
 
 // Notes are taken before the stand-in is set, and taken no more only after the old disposition
 // is back: a handler that finds no hold taking notes never sends its signal to a stand-in.
-TTerminationHold::TTerminationHold() {
+TTerminationHold::TTerminationHold(void (*beforeSignals)()) {
+    if (HoldDepth++ > 0) {
+        return;
+    }
     HoldMutex.lock();
+    State.BeforeSignals = beforeSignals;
     const sigset_t held = HeldSet();
     pthread_sigmask(SIG_BLOCK, &held, &State.OldMask);
-    for (auto& state : States) {
-        state = hsOpen;
+    for (const int signal : HeldSignals()) {
+        States[signal] = hsOpen;
     }
     Reach(hmOpened);
-    for (size_t index = 0; index < HeldCount; ++index) {
-        StandIn(index, held);
+    for (const int signal : HeldSignals()) {
+        StandIn(signal, held);
     }
     Reach(hmStoodIn);
 }
 
 TTerminationHold::~TTerminationHold() {
-    for (size_t index = 0; index < HeldCount; ++index) {
-        if (State.Replaced[index]) {
-            sigaction(HeldSignals[index], &State.OldActions[index], nullptr);
+    if (--HoldDepth > 0) {
+        return;
+    }
+    for (const int signal : HeldSignals()) {
+        if (State.Replaced[signal]) {
+            sigaction(signal, &State.OldActions[signal], nullptr);
         }
     }
     Reach(hmHandlersBack);
-    for (size_t index = 0; index < HeldCount; ++index) {
-        if (States[index].exchange(hsClosed) == hsNoted) {
-            raise(HeldSignals[index]);
+    sigset_t noted;
+    sigemptyset(&noted);
+    for (const int signal : HeldSignals()) {
+        if (States[signal].exchange(hsClosed) == hsNoted) {
+            sigaddset(&noted, signal);
+        }
+    }
+    // The signals that arrived, noted by another thread's handler or pending in this thread's
+    // mask, wait until the mask returns: what the holder wants done before they take effect is
+    // done first.
+    if (State.BeforeSignals != nullptr && (AnyHeldIn(noted) || AnyHeldPending())) {
+        State.BeforeSignals();
+    }
+    for (const int signal : HeldSignals()) {
+        if (sigismember(&noted, signal) == 1) {
+            raise(signal);
         }
     }
     Reach(hmClosed);

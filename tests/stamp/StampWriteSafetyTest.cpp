@@ -10,6 +10,9 @@
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <future>
@@ -202,6 +205,71 @@ TEST_F(StampWriteSafetyTest, SetOfTheCommandLineGetsTheSameSafety) {
         EXPECT_EQ(run.Err,
                   c.Err.empty() ? "" : "talmoor-stamp: " + Client.string() + ": " + c.Err + "\n");
         EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
+    }
+}
+
+struct TBatchSignalCase {
+    const char* Name;
+    int Number;
+};
+
+// No core files from the signals whose default writes one.
+bool WithoutCoreFiles() {
+    const rlimit none{0, 0};
+    return WithoutLeakCheck() && setrlimit(RLIMIT_CORE, &none) == 0;
+}
+
+// Every signal that would end talmoor-stamp and can be caught comes with the second file's first
+// field: that file is finished, its line (text or JSON) written out whole with the first one's,
+// and only then does the signal end the tool; the third file is never touched.
+TEST_F(StampWriteSafetyTest, SignalDuringABatchEndsItOnceTheFileUnderWayIsTold) {
+    const TBatchSignalCase cases[] = {
+        {"SIGTERM", SIGTERM},     {"SIGINT", SIGINT},       {"SIGHUP", SIGHUP},
+        {"SIGQUIT", SIGQUIT},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+        {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+        {"SIGXCPU", SIGXCPU},     {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
+        {"SIGRTMIN+2", SIGRTMIN + 2},
+    };
+    const fs::path clients[] = {Dir / "a.exe", Dir / "b.exe", Dir / "c.exe"};
+    for (const auto& c : cases) {
+        for (const bool json : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (json ? " --json" : ""));
+            std::vector<std::string> command{TALMOOR_STAMP_PROGRAM, "set", "12.34.5"};
+            if (json) {
+                command.insert(command.begin() + 2, "--json");
+            }
+            TBytes expected[std::size(clients)];
+            for (size_t index = 0; index < std::size(clients); ++index) {
+                MakeStampedFile(clients[index], OldStamp);
+                expected[index] = Expected(ReadAllBytes(clients[index]), index < 2 ? esNew : esOld);
+                command.push_back(clients[index].string());
+            }
+            const TChildRun run = Traced(
+                command, {"-e", "inject=pwrite64:signal=" + std::to_string(c.Number) + ":when=3"},
+                Dir.Path(), WithoutCoreFiles);
+            EXPECT_EQ(run.ExitStatus, 128 + c.Number) << run.Err;
+            std::vector<std::string> lines;
+            for (size_t start = 0, end; (end = run.Out.find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                lines.push_back(run.Out.substr(start, end - start));
+            }
+            ASSERT_EQ(lines.size(), 2u) << run.Out;
+            EXPECT_TRUE(run.Out.ends_with('\n')) << "no line is cut";
+            for (size_t index = 0; index < lines.size(); ++index) {
+                if (json) {
+                    const auto object = nlohmann::json::parse(lines[index]);
+                    EXPECT_EQ(object["path"], clients[index].string());
+                    EXPECT_EQ(object["outcome"], "ok");
+                } else {
+                    EXPECT_TRUE(lines[index].starts_with(clients[index].string() + ": was "))
+                        << lines[index];
+                }
+            }
+            for (size_t index = 0; index < std::size(clients); ++index) {
+                EXPECT_EQ(FirstDifferingByte(expected[index], ReadAllBytes(clients[index])), "")
+                    << clients[index];
+            }
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -43,8 +44,17 @@ protected:
     fs::path Notes = Dir / "notes";
 };
 
+// Every signal whose default ends the process and that a handler can catch.
+const int EndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                             SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
+                             SIGIO,   SIGPWR,    SIGSTKFLT};
+
 TEST_F(TerminationHoldTest, EachSignalWaitsUntilTheHoldEnds) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    std::vector<int> signals(std::begin(EndingSignals), std::end(EndingSignals));
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        signals.push_back(signal);
+    }
+    for (const int signal : signals) {
         SCOPED_TRACE(signal);
         fs::remove(Notes);
         const int status = StatusOfChildRunning([&] {
@@ -61,6 +71,44 @@ TEST_F(TerminationHoldTest, EachSignalWaitsUntilTheHoldEnds) {
         });
         EXPECT_EQ(status, 128 + signal);
         EXPECT_EQ(TextOf(Notes), "held\n");
+    }
+}
+
+struct TNestedHoldCase {
+    int Signal; // 0: none comes
+    int Status;
+    const char* Notes;
+};
+
+// A hold inside another on the same thread holds nothing of its own: a signal that arrives in it
+// waits for the outer one, whose action before the signals runs once, before the signal ends
+// the process, and only where a signal came.
+TEST_F(TerminationHoldTest, InnerHoldWaitsForTheOuterWhoseActionRunsBeforeTheSignal) {
+    static fs::path notes;
+    notes = Notes;
+    const TNestedHoldCase cases[] = {
+        {SIGUSR1, 128 + SIGUSR1, "inner ended\nbefore the signal\n"},
+        {0, 0, "inner ended\nlived on\n"},
+    };
+    for (const TNestedHoldCase& c : cases) {
+        SCOPED_TRACE(c.Signal);
+        fs::remove(Notes);
+        const int status = StatusOfChildRunning([&] {
+            {
+                const TTerminationHold outer([] { Note(notes, "before the signal"); });
+                {
+                    const TTerminationHold inner;
+                    if (c.Signal != 0) {
+                        raise(c.Signal);
+                    }
+                }
+                Note(notes, "inner ended");
+            }
+            Note(notes, "lived on");
+            return 0;
+        });
+        EXPECT_EQ(status, c.Status);
+        EXPECT_EQ(TextOf(Notes), c.Notes);
     }
 }
 
