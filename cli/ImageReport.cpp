@@ -27,15 +27,18 @@ const char* ChecksumStateName(TPeChecksumState state) {
 
 // What became of the PE checksum, after "The new stamp was written, but "; `kept` is what the
 // CheckSum field tells with the new stamp where the old value stayed.
-std::string ChecksumFailureClause(TPeChecksumResult result, TPeChecksumState kept) {
+std::string ChecksumFailureClause(TPeChecksumResult result, TPeChecksumState kept, bool dryRun) {
     switch (result) {
     case pwUnreadable:
         return "the PE checksum cannot be worked out: the file could not be read through";
     case pwOverlapsStamp:
         return "the PE checksum cannot be written: its CheckSum field lies inside the stamp";
     case pwWriteFailed:
-        return kept == pcNone
-                   ? "the PE checksum could not be written, and the file's CheckSum stays 0, none"
+        if (kept == pcNone) {
+            return "the PE checksum could not be written, and the file's CheckSum stays 0, none";
+        }
+        return dryRun
+                   ? "the PE checksum could not be written, and the file's CheckSum would be stale"
                    : "the PE checksum could not be written, and the file's CheckSum is stale";
     case pwHalfWritten:
         return "the PE checksum could not be written, nor its old value put back: the CheckSum "
@@ -85,8 +88,8 @@ std::string ChecksumFailureMessage(const TFileReport& report) {
     const TPeChecksumWrite& checksum = *report.Checksum;
     std::string message =
         (report.DryRun ? "The new stamp can be written, but " : "The new stamp was written, but ") +
-        ChecksumFailureClause(checksum.Result,
-                              report.NewImage ? report.NewImage->Checksum : pcStale) +
+        ChecksumFailureClause(
+            checksum.Result, report.NewImage ? report.NewImage->Checksum : pcStale, report.DryRun) +
         ".";
     if (checksum.Reason) {
         message += " (" + checksum.Reason.message() + ")";
@@ -133,7 +136,8 @@ std::string NewChecksumText(const TFileReport& report) {
 // The stamp was written, or a dry run found that it would be.
 bool WritesTheStamp(const TFileReport& report) {
     if (report.DryRun) {
-        return report.Read.Result == saOk && !report.LeftAlone;
+        // A plan that found the write would fail tells that failure as its write's outcome.
+        return report.Read.Result == saOk && !report.LeftAlone && !report.Write;
     }
     return report.Write && report.Write->Result == saOk;
 }

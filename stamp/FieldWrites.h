@@ -18,9 +18,9 @@ struct TFieldChange {
 
 // What the fields hold once a write failed and their old bytes were put back, as read again.
 enum TFieldsHeld {
-    fhOld,     // every field its old bytes
-    fhNew,     // every field its new bytes: the failed write had stored them all
-    fhMixed,   // some of each, or bytes that a read could not tell
+    fhOld,   // every field its old bytes
+    fhNew,   // every field its new bytes: the failed write had stored them all
+    fhMixed, // some of each, or bytes that a read could not tell
 };
 
 struct TFieldsWrite {

@@ -118,6 +118,14 @@ TPeChecksumResult ResultOfFailedWrite(const TFieldsWrite& write) {
     return pwHalfWritten;
 }
 
+// What WriteChecksum would meet for want of room, as the stamp's RoomForStamp.
+std::error_code RoomForChecksum(const TRawFile& file, const TPeChecksumWrite& write) {
+    if (const std::error_code error = file.RoomToReserve(write.Offset, StampFieldSize)) {
+        return error;
+    }
+    return file.RoomToWrite(write.Offset, StampFieldSize);
+}
+
 // Room first, so that a full disk fails before the field changes; then the write and the flush.
 void WriteChecksum(TRawFile& file, TImageStamping& image) {
     if (!image.Checksum || image.Checksum->Result != pwPlanned) {
@@ -172,13 +180,31 @@ TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStamp
     TReplaceSteps steps;
     // The file opened as the write opens it (for writing, under the writers' lock), so that a
     // file the write would refuse fails the plan the same way; the step then declines.
+    // A write that would fail for want of room fails the plan with the write's outcome.
+    std::optional<TStampOutcome> room;
+    std::error_code checksumRoom;
     steps.Next = [&](const TVersionStamp& previous,
                      TRawFile& file) -> std::optional<TVersionStamp> {
         plan.Next = StudyRule(rule, previous, file, updateChecksum, plan.Image);
+        if (plan.Next) {
+            room = RoomForStamp(file);
+        }
+        if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
+            checksumRoom = RoomForChecksum(file, *plan.Image.Checksum);
+        }
         return std::nullopt;
     };
     plan.Stamp = ReplaceStampBy(path, steps);
     plan.Stamp.Refused = plan.Stamp.Found && !plan.Next;
+    if (room && room->Result != saOk) {
+        plan.Stamp.Write = room;
+        return plan;
+    }
+    if (checksumRoom) {
+        plan.Image.Checksum->Result = pwWriteFailed;
+        plan.Image.Checksum->Reason = checksumRoom;
+        return plan;
+    }
     if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
         plan.Image.After->Checksum = pcValid;
     }

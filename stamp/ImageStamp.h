@@ -43,9 +43,9 @@ enum TPeChecksumResult {
     pwWritten,       // written and flushed
     pwUnreadable,    // the file could not be read through to work it out
     pwOverlapsStamp, // the CheckSum field overlaps a stamp field, so it is not written
-    pwWriteFailed,   // the stamp is whole, the CheckSum could not be written: it holds its old value
-    pwHalfWritten,   // the same, and its old value could not be put back: it may hold parts of both
-    pwFlushFailed,   // the stamp is whole, the CheckSum was written but not saved to disk
+    pwWriteFailed, // the stamp is whole, the CheckSum could not be written: it holds its old value
+    pwHalfWritten, // the same, and its old value could not be put back: it may hold parts of both
+    pwFlushFailed, // the stamp is whole, the CheckSum was written but not saved to disk
 };
 
 // The CheckSum that the file needs with its new stamp, and what became of writing it.
@@ -79,6 +79,8 @@ struct TImageReplacement {
 TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                     bool updateChecksum);
 // The same worked out and written nowhere: the file is opened and locked as for the write, so
-// that it fails where the write would, and only read.
+// that it fails where the write would, and only read. A write that would fail for want of room
+// (a file size limit below a field, a field in a hole of a full file system) fails the plan with
+// the write's own outcome, in Stamp.Write.
 TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                  bool updateChecksum);

@@ -117,13 +117,18 @@ TStampOutcome StillHoldsTheStamp(TRawFile& file) {
     return {};
 }
 
+// The fields in the order of writing.
+constexpr int64_t FieldOffsets[] = {VersionFieldOffset, CheckFieldOffset};
+
 // Storage for both fields before either is written, so a full disk fails the write while the
 // file is still untouched (a sparse client may hold either field in a hole).
 std::error_code ReserveFields(TRawFile& file) {
-    if (const std::error_code error = file.Reserve(VersionFieldOffset, StampFieldSize)) {
-        return error;
+    for (const int64_t offset : FieldOffsets) {
+        if (const std::error_code error = file.Reserve(offset, StampFieldSize)) {
+            return error;
+        }
     }
-    return file.Reserve(CheckFieldOffset, StampFieldSize);
+    return {};
 }
 
 // What a failed write of the stamp leaves, told by what the file holds once the old bytes went
@@ -194,6 +199,21 @@ TStampOutcome WriteFields(TRawFile& file, const TVersionStamp& previous, const T
 }
 
 } // namespace
+
+TStampOutcome RoomForStamp(const TRawFile& file) {
+    // As WriteFields meets them: the reservation of both fields, then the writes.
+    for (const int64_t offset : FieldOffsets) {
+        if (const std::error_code reason = file.RoomToReserve(offset, StampFieldSize)) {
+            return Failure(saWriteFailed, reason);
+        }
+    }
+    for (const int64_t offset : FieldOffsets) {
+        if (const std::error_code reason = file.RoomToWrite(offset, StampFieldSize)) {
+            return Failure(saWriteFailed, reason);
+        }
+    }
+    return {};
+}
 
 TStampFieldBytes StampFieldBytes(int32_t value) {
     const auto bits = static_cast<uint32_t>(value);

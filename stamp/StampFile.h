@@ -78,8 +78,9 @@ using TReplaceFilter = std::function<bool(const TVersionStamp& previous)>;
 struct TStampReplacement {
     TStampOutcome Read;                 // opening the file under the lock and reading its stamp
     std::optional<TVersionStamp> Found; // the stamp read, where the read worked
-    std::optional<TStampOutcome> Write; // the write's outcome, where a write was made
-    bool Refused = false;               // the stamp found is left alone: nothing was written
+    // The write's outcome, where a write was made; for a plan, where the write would fail.
+    std::optional<TStampOutcome> Write;
+    bool Refused = false; // the stamp found is left alone: nothing was written
     // The write's outcome where one was made, else the read's.
     TStampOutcome Outcome() const;
 };
@@ -94,6 +95,11 @@ struct TReplaceSteps {
     std::function<void(TRawFile& file)> AfterStamp;
 };
 TStampReplacement ReplaceStampBy(const std::filesystem::path& path, const TReplaceSteps& steps);
+
+// What writing a stamp into the open file would meet for want of room, found without writing:
+// the outcome the write would give (saWriteFailed, with the reason), or saOk. For a dry run that
+// is to fail where the write would.
+TStampOutcome RoomForStamp(const TRawFile& file);
 
 // ReplaceStamp with no filter: whatever stamp the file holds is replaced.
 TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp& stamp);

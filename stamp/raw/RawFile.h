@@ -33,6 +33,11 @@ public:
     // fail for want of room; the file's length is kept. Where the system offers no such thing,
     // nothing is done.
     std::error_code Reserve(int64_t offset, int64_t count);
+    // What Reserve, and what WriteAt, would meet for want of room at those bytes, found without
+    // either: ENOSPC for bytes in a hole of a file system without a free block, EFBIG for bytes
+    // past the process's file size limit. Nothing where the system cannot tell.
+    std::error_code RoomToReserve(int64_t offset, int64_t count) const;
+    std::error_code RoomToWrite(int64_t offset, int64_t count) const;
     // Reads up to count bytes at offset; gives how many arrived.
     size_t ReadAt(int64_t offset, void* buffer, size_t count, std::error_code& error);
     // Writes count bytes at offset; gives how many reached the file, all of them unless error

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +118,55 @@ std::error_code TRawFile::Reserve(int64_t offset, int64_t count) {
     (void)count;
 #endif
     return {};
+}
+
+namespace {
+
+// Whether some of the bytes lie in a hole, where a write needs a block the file does not have.
+bool InAHole(int descriptor, int64_t offset, int64_t count) {
+#ifdef SEEK_DATA
+    const off_t data = ::lseek(descriptor, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+        // No data from there on: the rest of the file is a hole.
+        return errno == ENXIO;
+    }
+    if (data > offset) {
+        return true;
+    }
+    const off_t hole = ::lseek(descriptor, static_cast<off_t>(offset), SEEK_HOLE);
+    return hole >= 0 && hole < offset + count;
+#else
+    (void)descriptor;
+    (void)offset;
+    (void)count;
+    return false;
+#endif
+}
+
+} // namespace
+
+std::error_code TRawFile::RoomToReserve(int64_t offset, int64_t count) const {
+    if (!InAHole(FDescriptor, offset, count)) {
+        return {};
+    }
+    struct statvfs space {};
+    if (::fstatvfs(FDescriptor, &space) != 0) {
+        return {};
+    }
+    // Root may take the blocks a file system keeps back for it.
+    const auto freeBlocks = ::geteuid() == 0 ? space.f_bfree : space.f_bavail;
+    return freeBlocks == 0 ? std::make_error_code(std::errc::no_space_on_device)
+                           : std::error_code{};
+}
+
+std::error_code TRawFile::RoomToWrite(int64_t offset, int64_t count) const {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return {};
+    }
+    return static_cast<uint64_t>(offset + count) > static_cast<uint64_t>(limit.rlim_cur)
+               ? std::make_error_code(std::errc::file_too_large)
+               : std::error_code{};
 }
 
 size_t TRawFile::ReadAt(int64_t offset, void* buffer, size_t count, std::error_code& error) {

@@ -123,6 +123,15 @@ std::error_code TRawFile::Reserve(int64_t, int64_t) {
     return {};
 }
 
+// Nothing to reserve, as above, and no file size limit of the process's.
+std::error_code TRawFile::RoomToReserve(int64_t, int64_t) const {
+    return {};
+}
+
+std::error_code TRawFile::RoomToWrite(int64_t, int64_t) const {
+    return {};
+}
+
 size_t TRawFile::ReadAt(int64_t offset, void* buffer, size_t count, std::error_code& error) {
     size_t done = 0;
     while (done < count) {

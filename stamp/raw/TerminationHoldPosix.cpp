@@ -22,8 +22,8 @@ namespace {
 // SIGTRAP, SIGSYS, which a handler that returns would meet again at once, and SIGABRT, which
 // abort() raises past any handler), and SIGKILL and SIGSTOP, which none can catch.
 constexpr int FixedHeldSignals[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-    SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
 #ifdef SIGIO
     SIGIO,
 #endif
@@ -56,8 +56,12 @@ struct THeldSignals {
         }
 #endif
     }
-    const int* begin() const { return Numbers; }
-    const int* end() const { return Numbers + Count; }
+    const int* begin() const {
+        return Numbers;
+    }
+    const int* end() const {
+        return Numbers + Count;
+    }
 };
 
 const THeldSignals& HeldSignals() {

@@ -334,4 +334,24 @@ TEST_F(ImageTest, ChecksumThatCannotBeWrittenIsToldWithTheStampWhole) {
     }
 }
 
+// A CheckSum past the file size limit fails the dry run as it fails set, the stamp itself
+// writable; nothing is written.
+TEST_F(ImageTest, DryRunFailsWhereTheChecksumWriteWould) {
+    TPeFixture pastTheStamp = PeFixtureOf(pfPe32, cfValid);
+    pastTheStamp.HeaderOffset = 0x330000;
+    MakePeFile(File, pastTheStamp);
+    const TBytes before = ReadAllBytes(File);
+    const TChildRun run = RunTool({"set", "--dry-run", "--pe-checksum", "12.34.6", File.string()},
+                                  [] { return LowerFileSizeLimit(0x300000); });
+    EXPECT_EQ(run.ExitStatus, 3);
+    EXPECT_EQ(run.Out, "");
+    // after the warning that the stamp lies inside the headers, which reach past it here
+    EXPECT_TRUE(run.Err.ends_with("talmoor-stamp: " + File.string() +
+                                  ": The new stamp can be written, but the PE checksum could not "
+                                  "be written, and the file's CheckSum would be stale. (File too "
+                                  "large)\n"))
+        << run.Err;
+    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(File)), "");
+}
+
 } // namespace

@@ -13,8 +13,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <optional>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -384,11 +384,16 @@ struct TJsonFailureCase {
 TEST_F(SetTest, JsonAfterAFailureIsTheSameInSetAndBump) {
     const TJsonFailureCase cases[] = {
         {"missing", [](const fs::path& dir) { return dir / "missing.exe"; }, 0, "open-failed"},
-        {"inconsistent stamp", [](const fs::path& dir) { return StampedFile(dir, {1000, 99}); },
+        {"inconsistent stamp",
+         [](const fs::path& dir) {
+             return StampedFile(dir, {1000, 99});
+         },
          0, "left-alone"},
         {"size limit below the version field",
-         [](const fs::path& dir) { return StampedFile(dir, {1000, -2000}); }, 1024 * 1024,
-         "write-failed"},
+         [](const fs::path& dir) {
+             return StampedFile(dir, {1000, -2000});
+         },
+         1024 * 1024, "write-failed"},
     };
     for (const TJsonFailureCase& c : cases) {
         std::optional<nlohmann::json> first;
@@ -415,6 +420,56 @@ TEST_F(SetTest, JsonAfterAFailureIsTheSameInSetAndBump) {
             first = object;
             fs::remove(file);
         }
+    }
+}
+
+struct TNoRoomCase {
+    const char* Name;
+    int64_t FileSizeLimit; // 0: none
+    bool FullFileSystem;   // the fields lie in holes of a full file system
+    const char* Reason;
+};
+
+// Where set fails for want of room, its dry run fails the same way, with the same message and
+// status, and neither touches the file.
+TEST_F(SetTest, DryRunFailsWhereSetFindsNoRoom) {
+    const TNoRoomCase cases[] = {
+        {"size limit below both fields", 1024 * 1024, false, "File too large"},
+        {"size limit between the fields", 2 * 1024 * 1024, false, "File too large"},
+        {"size limit inside the version field", VersionFieldOffset + 3, false, "File too large"},
+        {"fields in holes of a full file system", 0, true, "No space left on device"},
+    };
+    for (const TNoRoomCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::optional<TOwnFileSystem> small;
+        fs::path file = Client();
+        if (c.FullFileSystem) {
+            small.emplace(Dir / "small", 1024 * 1024);
+            if (!small->Mounted()) {
+                GTEST_SKIP() << "mounting a small file system needs root";
+            }
+            file = *small / "game.exe";
+            MakeSparseFile(file, FileEndingWithVersion);
+            small->Fill();
+        }
+        const TBytes before = ReadAllBytes(file);
+        const int64_t limit = c.FileSizeLimit;
+        const std::string failure = "talmoor-stamp: " + file.string() +
+                                    ": Could not write Version to file. (" + c.Reason + ")\n";
+        for (const bool dryRun : {true, false}) {
+            SCOPED_TRACE(dryRun ? "--dry-run" : "set");
+            std::vector<std::string> arguments{"set", "12.34.5", file.string()};
+            if (dryRun) {
+                arguments.insert(arguments.begin() + 1, "--dry-run");
+            }
+            const TChildRun run = RunTool(arguments, [limit] {
+                return limit == 0 || LowerFileSizeLimit(limit, fzSignalIgnored);
+            });
+            EXPECT_EQ(run.ExitStatus, 3);
+            EXPECT_EQ(run.Out, "");
+            EXPECT_EQ(run.Err, failure);
+        }
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(file)), "");
     }
 }
 

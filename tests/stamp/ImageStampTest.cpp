@@ -278,10 +278,9 @@ TEST_F(ImageStampTest, FailedChecksumWriteTellsWhatTheFieldHolds) {
         // The two differ in their low bytes, where the cases split them.
         ASSERT_NE(old & 0xFF, checksum & 0xFF);
         ASSERT_NE(old & 0xFF00, checksum & 0xFF00);
-        const TBytes expected =
-            WithFieldBytes(stamped, field,
-                           FieldAfter(static_cast<int32_t>(old), static_cast<int32_t>(checksum),
-                                      c.Field));
+        const TBytes expected = WithFieldBytes(
+            stamped, field,
+            FieldAfter(static_cast<int32_t>(old), static_cast<int32_t>(checksum), c.Field));
         std::vector<TWriteFault> writes{Passes(), Passes()}; // the stamp's two fields
         writes.insert(writes.end(), c.Writes.begin(), c.Writes.end());
         const TPlannedFaults faults(writes);

@@ -1,7 +1,8 @@
 // Writes that stop short: a file system that stores the first bytes of a field and then fails
 // (the raw layer's fault seam; like a real one, the failed call counts none of them stored), and
-// on POSIX a file size limit that reaches into the version field. Afterwards every byte of both fields is the old one or the new one as the table says,
-// and the outcome's message says what the file holds.
+// on POSIX a file size limit that reaches into the version field. Afterwards every byte of both
+// fields is the old one or the new one as the table says, and the outcome's message says what the
+// file holds.
 
 #include "PlannedFaults.h"
 #include "StampFileFixture.h"

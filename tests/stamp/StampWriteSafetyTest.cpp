@@ -224,10 +224,10 @@ bool WithoutCoreFiles() {
 // and only then does the signal end the tool; the third file is never touched.
 TEST_F(StampWriteSafetyTest, SignalDuringABatchEndsItOnceTheFileUnderWayIsTold) {
     const TBatchSignalCase cases[] = {
-        {"SIGTERM", SIGTERM},     {"SIGINT", SIGINT},       {"SIGHUP", SIGHUP},
-        {"SIGQUIT", SIGQUIT},     {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
-        {"SIGALRM", SIGALRM},     {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
-        {"SIGXCPU", SIGXCPU},     {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
+        {"SIGTERM", SIGTERM},         {"SIGINT", SIGINT},       {"SIGHUP", SIGHUP},
+        {"SIGQUIT", SIGQUIT},         {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+        {"SIGALRM", SIGALRM},         {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+        {"SIGXCPU", SIGXCPU},         {"SIGIO", SIGIO},         {"SIGPWR", SIGPWR},
         {"SIGRTMIN+2", SIGRTMIN + 2},
     };
     const fs::path clients[] = {Dir / "a.exe", Dir / "b.exe", Dir / "c.exe"};

@@ -45,9 +45,9 @@ protected:
 };
 
 // Every signal whose default ends the process and that a handler can catch.
-const int EndingSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
-                             SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE,
-                             SIGIO,   SIGPWR,    SIGSTKFLT};
+const int EndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                             SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                             SIGXFSZ, SIGPIPE, SIGIO,     SIGPWR,  SIGSTKFLT};
 
 TEST_F(TerminationHoldTest, EachSignalWaitsUntilTheHoldEnds) {
     std::vector<int> signals(std::begin(EndingSignals), std::end(EndingSignals));
