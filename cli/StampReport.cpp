@@ -20,9 +20,10 @@ std::string PathText(const std::filesystem::path& path) {
 #endif
 }
 
-// The path as a text line shows it: a control character in it can never start another line.
+// The path as a text line shows it: a control character in it can never start another line, and
+// an empty one shows as '', so that the line still names it.
 std::string PathInLine(const std::filesystem::path& path) {
-    return LineSafeName(PathText(path));
+    return path.empty() ? QuotedArgument("") : LineSafeName(PathText(path));
 }
 
 const char* KindName(int32_t version) {

@@ -244,7 +244,7 @@ TEST_F(SetTest, PathsThatNameNoClientFileAreLeftAlone) {
                            "talmoor-stamp: " + fifo + failed + "Not a regular file)\n" +
                            "talmoor-stamp: /dev/null" + failed + "Not a regular file)\n" +
                            "talmoor-stamp: " + missing + failed + "No such file or directory)\n" +
-                           "talmoor-stamp: " + failed + "No such file or directory)\n" +
+                           "talmoor-stamp: ''" + failed + "No such file or directory)\n" +
                            "talmoor-stamp: " + quoted + failed + "No such file or directory)\n");
     EXPECT_FALSE(fs::exists(missing)) << "no file is created";
     EXPECT_TRUE(fs::is_empty(Dir / "folder"));

@@ -128,7 +128,9 @@ TEST_F(ShowTest, PathsThatNameNoClientFileFailAtOnce) {
         EXPECT_FALSE(run.TimedOut);
         EXPECT_EQ(run.ExitStatus, 3);
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err, "talmoor-stamp: " + c.Path + ": Could not open game.exe file. (" +
+        // an empty FILE shows as the shell writes it, so that the line still names it
+        const std::string shown = c.Path.empty() ? "''" : c.Path;
+        EXPECT_EQ(run.Err, "talmoor-stamp: " + shown + ": Could not open game.exe file. (" +
                                c.Reason + ")\n");
     }
     EXPECT_FALSE(fs::exists(Dir / "missing.exe"));
