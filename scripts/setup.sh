@@ -22,6 +22,10 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth openbox xdotool d
 # shellcheck disable=SC2034
 WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
                   python3 wine wine64 xclip wixl msitools unzip openssl osslsigncode)
+# What scripts/run-fuzzers (the fuzz stage of ./test) needs on top of the build: clang and its
+# libFuzzer runtime, with the sanitizers' runtimes beside it.
+# shellcheck disable=SC2034
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
 # It times the window on X as well, with a session bus and without one; dbus-x11's dbus-launch is
 # what starts a bus for a program that asks for one where there is none.
