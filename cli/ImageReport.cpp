@@ -11,6 +11,8 @@ std::string ChecksumText(uint32_t value) {
     return text;
 }
 
+} // namespace
+
 const char* ChecksumStateName(TPeChecksumState state) {
     switch (state) {
     case pcNone:
@@ -24,6 +26,8 @@ const char* ChecksumStateName(TPeChecksumState state) {
     }
     return "unknown";
 }
+
+namespace {
 
 // What became of the PE checksum, after "The new stamp was written, but "; `kept` is what the
 // CheckSum field tells with the new stamp where the old value stayed.
@@ -52,18 +56,16 @@ std::string ChecksumFailureClause(TPeChecksumResult result, TPeChecksumState kep
     return "";
 }
 
-// The parts of the image that the stamp lies in, by their names in JSON and in text lines.
-struct TImagePart {
-    bool TPeFacts::*Overlapped;
-    const char* Name;
-    const char* Text;
-};
-constexpr TImagePart ImageParts[] = {
+constexpr TImagePart Parts[] = {
     {&TPeFacts::StampInHeaders, "headers", "the PE headers"},
     {&TPeFacts::StampInCertificateTable, "certificate-table", "the certificate table"},
 };
 
 } // namespace
+
+std::span<const TImagePart> ImageParts() {
+    return Parts;
+}
 
 const char* ChecksumOutcomeName(TPeChecksumResult result) {
     switch (result) {
@@ -104,7 +106,7 @@ std::string ImageText(const std::optional<TPeFacts>& image) {
         return "";
     }
     std::string text = image->Signed ? "; signed" : "";
-    for (const TImagePart& part : ImageParts) {
+    for (const TImagePart& part : ImageParts()) {
         if ((*image).*part.Overlapped) {
             text += std::string("; stamp inside ") + part.Text;
         }
@@ -133,30 +135,6 @@ std::string NewChecksumText(const TFileReport& report) {
                          : "; the PE checksum is now stale (--pe-checksum writes it anew)";
 }
 
-// The stamp was written, or a dry run found that it would be.
-bool WritesTheStamp(const TFileReport& report) {
-    if (report.DryRun) {
-        // A plan that found the write would fail tells that failure as its write's outcome.
-        return report.Read.Result == saOk && !report.LeftAlone && !report.Write;
-    }
-    return report.Write && report.Write->Result == saOk;
-}
-
-TJson ImageJson(const std::optional<TPeFacts>& image) {
-    if (!image) {
-        return nullptr;
-    }
-    TJson overlaps = TJson::array();
-    for (const TImagePart& part : ImageParts) {
-        if ((*image).*part.Overlapped) {
-            overlaps.push_back(part.Name);
-        }
-    }
-    return {{"signed", image->Signed},
-            {"checksum", ChecksumStateName(image->Checksum)},
-            {"stamp_overlaps", overlaps}};
-}
-
 bool ChecksumFailed(const TFileReport& report) {
     if (!report.Checksum || !WritesTheStamp(report)) {
         return false;
@@ -177,7 +155,7 @@ std::vector<std::string> Warnings(const TFileReport& report) {
                                : "the file was signed: its signature no longer matches, and it "
                                  "must be signed again");
     }
-    for (const TImagePart& part : ImageParts) {
+    for (const TImagePart& part : ImageParts()) {
         if ((*report.OldImage).*part.Overlapped) {
             warnings.push_back(
                 std::string("the stamp lies inside ") + part.Text +

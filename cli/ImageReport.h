@@ -2,24 +2,26 @@
 // What the report of one file tells of it as a PE image: its facts, the PE checksum written or
 // made stale, and the warnings for a stamp that voids a signature or lies inside the headers.
 
-#include "StampReport.h"
-
-#include <nlohmann/json.hpp>
+#include "FileReport.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
-
-using TJson = nlohmann::ordered_json;
 
 // show: "; signed" for a signed image, and where the stamp lies inside its parts; nothing for an
 // unsigned image whose stamp lies outside them, as almost every client's.
 std::string ImageText(const std::optional<TPeFacts>& image);
-// null for a file that is not a PE image, else its signed, checksum and stamp_overlaps.
-TJson ImageJson(const std::optional<TPeFacts>& image);
+// The parts of the image that the stamp may lie in, by their names in JSON and in text lines.
+struct TImagePart {
+    bool TPeFacts::*Overlapped;
+    const char* Name;
+    const char* Text;
+};
+std::span<const TImagePart> ImageParts();
 
-// set and bump: the stamp was written, or a dry run found that it would be.
-bool WritesTheStamp(const TFileReport& report);
+// "none", "valid", "stale" or "unreadable".
+const char* ChecksumStateName(TPeChecksumState state);
 // The PE checksum written or to be written, or one that the new stamp made stale, to end the
 // line; nothing otherwise.
 std::string NewChecksumText(const TFileReport& report);

@@ -1,7 +1,9 @@
 #include "StampCommands.h"
 
 #include "CommandLine.h"
+#include "FileVerdict.h"
 #include "ImageReport.h"
+#include "ReportJson.h"
 #include "StampReport.h"
 #include "TerminationHold.h"
 #include "ToolOutput.h"
@@ -79,39 +81,27 @@ TFileReport Replace(const std::filesystem::path& path, const TStampRequest& requ
     return report;
 }
 
-// Show judges the stamp it found (and, with --expect, its version); set and bump judge none, as
-// they leave a consistent stamp behind or, guarded, the old one untouched.
-bool Disappoints(const TFileReport& report) {
-    if (report.Command != cmShow) {
-        return report.LeftAlone;
-    }
-    return !StampMatches(report.Old) || (report.Expected && !HoldsExpected(report));
-}
-
-bool Failed(const TFileReport& report) {
-    return FinalOutcome(report).Result != saOk || ChecksumFailed(report);
-}
-
-TExitStatus ExitStatusOf(const TFileReport& report) {
-    if (Failed(report)) {
-        return esFailed;
-    }
-    return Disappoints(report) ? esInconsistent : esOk;
-}
-
-void Tell(const TFileReport& report, bool json) {
+// The warnings, then the line: on standard output for a file done, on standard error otherwise,
+// and with --json the file's object on standard output whatever its verdict.
+void Tell(const TFileReport& report, const TFileVerdict& verdict, bool json) {
     for (const std::string& warning : Warnings(report)) {
         WriteToErrors(WarningText(report, warning) + '\n');
     }
-    const bool notDone = Failed(report) || report.LeftAlone;
-    if (notDone) {
-        WriteToErrors(FailureText(report) + '\n');
+    if (verdict.Kind != vkDone) {
+        WriteToErrors(FailureText(report, verdict.Kind) + '\n');
     }
     if (json) {
-        WriteToOutput(ReportJson(report) + '\n');
-    } else if (!notDone) {
+        WriteToOutput(ReportJson(report, verdict.Kind) + '\n');
+    } else if (verdict.Kind == vkDone) {
         WriteToOutput(ReportText(report) + '\n');
     }
+}
+
+// The file's verdict, told.
+TExitStatus TellVerdict(const TFileReport& report, bool json) {
+    const TFileVerdict verdict = VerdictOf(report);
+    Tell(report, verdict, json);
+    return verdict.Status;
 }
 
 // One file from its open to its line. Set and bump hold the signals that would end the tool from
@@ -119,14 +109,10 @@ void Tell(const TFileReport& report, bool json) {
 // its line, with every one before it, is written out.
 TExitStatus WorkThrough(const std::filesystem::path& path, const TStampRequest& request) {
     if (request.Command == cmShow) {
-        const TFileReport report = Show(path, request);
-        Tell(report, request.Json);
-        return ExitStatusOf(report);
+        return TellVerdict(Show(path, request), request.Json);
     }
     const TTerminationHold hold(WriteOutOutput);
-    const TFileReport report = Replace(path, request);
-    Tell(report, request.Json);
-    return ExitStatusOf(report);
+    return TellVerdict(Replace(path, request), request.Json);
 }
 
 TExitStatus Run(const TStampRequest& request) {

@@ -6,6 +6,7 @@
 // version and check (four bytes each, little-endian), then the name.
 
 #include "FuzzCheck.h"
+#include "ReportJson.h"
 #include "StampMessages.h"
 #include "StampReport.h"
 
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string name(reinterpret_cast<const char*>(data + ChoiceSize), size - ChoiceSize);
     const TFileReport report = ReportOf(data, name);
-    const std::string line = ReportJson(report);
+    const TFileVerdict verdict = VerdictOf(report);
+    const std::string line = ReportJson(report, verdict.Kind);
     Require(line.find('\n') == std::string::npos, "a JSON object is one line");
     const nlohmann::json object = nlohmann::json::parse(line);
     Require(object.is_object() && object.contains("path"), "the object has a path");
@@ -76,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(object["path"].get<std::string>() == name, "a UTF-8 name reads back as its bytes");
     }
     const std::string text =
-        report.Read.Result == saOk && !report.LeftAlone ? ReportText(report) : FailureText(report);
+        verdict.Kind == vkDone ? ReportText(report) : FailureText(report, verdict.Kind);
     Require(text.find('\n') == std::string::npos, "a report's text is one line");
     return 0;
 }

@@ -1,0 +1,59 @@
+#include "FileReport.h"
+
+#include "StampMessages.h"
+#include "Utf8Win32.h"
+
+#include <cstdio>
+
+const TStampOutcome& FinalOutcome(const TFileReport& report) {
+    return report.Write ? *report.Write : report.Read;
+}
+
+bool HoldsExpected(const TFileReport& report) {
+    return report.Read.Result == saOk && report.Expected == report.Old.Version &&
+           StampMatches(report.Old);
+}
+
+bool WritesTheStamp(const TFileReport& report) {
+    if (report.DryRun) {
+        // A plan that found the write would fail tells that failure as its write's outcome.
+        return report.Read.Result == saOk && !report.LeftAlone && !report.Write;
+    }
+    return report.Write && report.Write->Result == saOk;
+}
+
+std::string PathText(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return Utf8Of(path.native());
+#else
+    return path.native();
+#endif
+}
+
+const char* KindName(int32_t version) {
+    return StampKindOf(version) == skRelease ? "release" : "beta";
+}
+
+std::string StampText(const TVersionStamp& stamp) {
+    return VersionText(stamp.Version) + " (" + KindName(stamp.Version) + "), version " +
+           std::to_string(stamp.Version) + ", check " + std::to_string(stamp.Check);
+}
+
+std::string FieldBytesText(int32_t value) {
+    const TStampFieldBytes bytes = StampFieldBytes(value);
+    char text[12];
+    std::snprintf(text, sizeof text, "%02X %02X %02X %02X", bytes[0], bytes[1], bytes[2], bytes[3]);
+    return text;
+}
+
+std::optional<std::string> FailureMessage(const TStampOutcome& outcome) {
+    const std::optional<TStampOccasion> occasion = FailureOccasionOf(outcome);
+    if (!occasion) {
+        return std::nullopt;
+    }
+    std::string message = StampMessageFor(*occasion).Text;
+    if (outcome.Reason) {
+        message += " (" + outcome.Reason.message() + ")";
+    }
+    return message;
+}
