@@ -10,6 +10,18 @@ if(MINGW)
     target_link_options(talmoor_defaults INTERFACE
         -Wl,--major-subsystem-version,10,--minor-subsystem-version,0
         -Wl,--major-os-version,10,--minor-os-version,0)
+    # No link time in the header, so that one commit built twice gives the same bytes (and so
+    # the same CheckSum); and aware of terminal servers, so that Windows runs the programs there
+    # as they are, without the compatibility layer it puts under programs that do not say so.
+    target_link_options(talmoor_defaults INTERFACE -Wl,--no-insert-timestamp -Wl,--tsaware)
+endif()
+if(NOT MSVC)
+    # The checkout's and the build folder's names stay out of the programs (in the file names
+    # that assertions and the like carry), so that they neither tell where they were built nor
+    # differ between two folders. The debug information keeps them, for the debugger's sake.
+    target_compile_options(talmoor_defaults INTERFACE
+        -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
+        -fmacro-prefix-map=${PROJECT_BINARY_DIR}/=)
 endif()
 if(MSVC)
     # Sources are UTF-8; the warning level matches GCC's -Wall -Wextra -Wconversion.

@@ -17,11 +17,11 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth openbox xdotool d
 # What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
 # (perl, xz), Python for the load-configuration entry written after each link, Wine to run the
 # programs, xclip to paste into the window, the MSI tools (wixl builds the installer, msiinfo
-# reads it), unzip for the zip, and openssl with osslsigncode to sign a client and see that a
-# stamp voids its signature.
+# reads it), faketime to hold wixl's clock at the package date, unzip for the zip, and openssl
+# with osslsigncode to sign a client and see that a stamp voids its signature.
 # shellcheck disable=SC2034
 WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
-                  python3 wine wine64 xclip wixl msitools unzip openssl osslsigncode)
+                  python3 wine wine64 xclip wixl msitools faketime unzip openssl osslsigncode)
 # What scripts/run-fuzzers (the fuzz stage of ./test) needs on top of the build: clang and its
 # libFuzzer runtime, with the sanitizers' runtimes beside it.
 # shellcheck disable=SC2034
@@ -172,6 +172,11 @@ talmoor_configure_windows() {
     shift
     scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
     qt=$("$scripts/build-qt-mingw")
+    # A folder that found another Qt keeps that one's packages in its cache: it starts anew.
+    if grep -q '^Qt6_DIR:' "$folder/CMakeCache.txt" 2>/dev/null &&
+        ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$folder/CMakeCache.txt"; then
+        rm "$folder/CMakeCache.txt"
+    fi
     cmake -S "$scripts/.." -B "$folder" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$scripts/../cmake/mingw-w64.cmake" -DTALMOOR_QT_MINGW="$qt" \
         -DTALMOOR_BUILD_WINDOW=ON "$@" >/dev/null
