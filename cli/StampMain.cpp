@@ -7,28 +7,18 @@
 
 #ifdef _WIN32
 
-#include <windows.h>
-
-#include <shellapi.h>
+#include "WindowsArguments.h"
 
 #include <string>
 #include <vector>
 
-namespace {
-
-// The arguments as the system holds them, in UTF-16, rather than squeezed into the ANSI code
-// page, so that every file name arrives intact. The UTF-16 copy goes at once: the UTF-8 one is
-// the only one the run keeps.
-std::vector<std::string> Utf8Arguments() {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int index = 1; wide != nullptr && index < count; ++index) {
-        arguments.push_back(Utf8Of(wide[index]));
-    }
-    LocalFree(wide);
-    return arguments;
+// The C runtime parses the command line into wide arguments and expands no wildcards:
+// CommandLineArguments does, for FILE arguments only.
+extern "C" {
+int _dowildcard = 0;
 }
+
+namespace {
 
 std::vector<const char*> PointersTo(const std::vector<std::string>& arguments) {
     std::vector<const char*> pointers;
@@ -41,10 +31,13 @@ std::vector<const char*> PointersTo(const std::vector<std::string>& arguments) {
 
 } // namespace
 
-int main() {
+// The wide entry (-municode): the arguments as the system holds them, in UTF-16, rather than
+// squeezed into the ANSI code page, so that every file name arrives intact; the UTF-8 copy is the
+// only one the run keeps.
+int wmain(int argc, wchar_t** argv) {
     RestrictDllSearchToSystem32();
     const TConsoleText console;
-    const std::vector<std::string> arguments = Utf8Arguments();
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     return RunStampTool(PointersTo(arguments));
 }
 
