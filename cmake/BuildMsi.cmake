@@ -36,6 +36,12 @@ endfunction()
 run(${TOUCH} -d @${EPOCH} ${copies})
 run(${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} ${DATE}
     ${WIXL} --arch x64 --define ProductCode=${product_code} --output ${MSI} ${WXS})
-# msibuild sets the title and subject alike.
-run(${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} ${DATE}
-    ${MSIBUILD} ${MSI} -s ${TITLE} ${AUTHOR} "x64;1033" "{${package_code}}")
+# msibuild sets the title and subject alike. The template holds a semicolon, which a list passed
+# on through run() would part: so this one is run as it is, the semicolon escaped in a variable.
+set(template "x64\;1033")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} ${DATE}
+                ${MSIBUILD} ${MSI} -s ${TITLE} ${AUTHOR} ${template} "{${package_code}}"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "msibuild could not write the package's summary (${status})")
+endif()

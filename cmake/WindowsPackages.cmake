@@ -113,7 +113,8 @@ if(TALMOOR_WIXL AND TALMOOR_MSIBUILD AND TALMOOR_FAKETIME AND TALMOOR_TOUCH)
     set(additions
         "UPDATE `File` SET ${program_version} WHERE `File` = 'WindowExe'"
         "UPDATE `File` SET ${program_version} WHERE `File` = 'StampExe'"
-        "DELETE FROM `MsiFileHash` WHERE `File_` = 'WindowExe' OR `File_` = 'StampExe'"
+        "DELETE FROM `MsiFileHash` WHERE `File_` = 'WindowExe'"
+        "DELETE FROM `MsiFileHash` WHERE `File_` = 'StampExe'"
         "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)"
         "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES ('PathEntry', '=-*PATH', '[~]$<SEMICOLON>[INSTALLDIR]', 'PathEntry')"
         "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)"

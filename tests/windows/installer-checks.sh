@@ -17,6 +17,19 @@ registry_value() {
     wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
         sed -nE "s/^ +$2 +REG_[A-Z_]+ +//p"
 }
+# The text of a REG_SZ value as it is, whatever its characters: reg query would squeeze it into
+# the console's code page, so the key is exported (in UTF-16) and the value read from that.
+exported_value() {
+    local exported=$work/exported.reg
+    wine reg export "$1" "$(winepath -w "$exported")" /y >/dev/null 2>&1 || return 0
+    python3 - "$exported" "$2" <<'DECODE'
+import re, sys
+text = open(sys.argv[1], encoding="utf-16").read()
+found = re.search(r'^"%s"="(.*)"$' % re.escape(sys.argv[2]), text, re.MULTILINE)
+print(found.group(1).replace("\\\\", "\\").replace('\\"', '"') if found else "")
+DECODE
+}
+
 # The entries of the system's PATH, one a line. reg query would squeeze them into the console's
 # code page, so the key is exported (in UTF-16) and the value decoded from its bytes. Wine's
 # msiexec leaves the separator behind when it takes an entry away, so empty entries are no entries.
@@ -36,12 +49,14 @@ print("\n".join(entry for entry in value.rstrip("\0").split(";") if entry))
 DECODE
 }
 
-# The uninstall entries whose display name is the product's.
+# The uninstall entries whose display name is the product's and that the program list shows
+# (Windows Installer's own entry of the product is marked as a system component, hidden).
 product_entries() {
     local entry
     wine reg query "$uninstall_key" 2>/dev/null | tr -d '\r' | grep -F "\\Uninstall\\" |
         while read -r entry; do
-            [ "$(registry_value "$entry" DisplayName)" = "Talmoor Version Config" ] && echo "$entry"
+            [ "$(registry_value "$entry" DisplayName)" = "Talmoor Version Config" ] &&
+                [ "$(registry_value "$entry" SystemComponent)" != 0x1 ] && echo "$entry"
         done
     return 0
 }
@@ -83,16 +98,27 @@ expect_files() {
 # The version a package is of: talmoor-version-config-<version>-x64-portable.zip.
 zip_version() { basename "$1" | sed -E 's/^talmoor-version-config-(.*)-x64-portable\.zip$/\1/'; }
 
+# The value of a package's property.
+package_property() { msiinfo export "$1" Property | tr -d '\r' | sed -n "s/^$2\t//p"; }
+
+# expect_single_entry MSI ZIP FOLDER CONTEXT: the program list shows the product once, with the
+# programs' full version, the install folder, a help link, and the removal of this package.
 expect_single_entry() {
-    local package=$1 context=$2 entries product_version
+    local package=$1 archive=$2 folder=${3%\\}\\ context=$4 entries version
     mapfile -t entries < <(product_entries)
     if [ "${#entries[@]}" -ne 1 ]; then
         fail "${#entries[@]} uninstall entries of the product ($context): ${entries[*]}"
         return
     fi
-    product_version=$(msiinfo export "$package" Property | tr -d '\r' | sed -n 's/^ProductVersion\t//p')
-    [ "$(registry_value "${entries[0]}" DisplayVersion)" = "$product_version" ] ||
-        fail "the uninstall entry names version $(registry_value "${entries[0]}" DisplayVersion), not $product_version ($context)"
+    version=$(zip_version "$archive")
+    [ "$(registry_value "${entries[0]}" DisplayVersion)" = "$version" ] ||
+        fail "the uninstall entry names version $(registry_value "${entries[0]}" DisplayVersion), not $version ($context)"
+    [ "$(exported_value "${entries[0]}" InstallLocation)" = "$folder" ] ||
+        fail "the uninstall entry names the folder $(exported_value "${entries[0]}" InstallLocation), not $folder ($context)"
+    [[ "$(registry_value "${entries[0]}" HelpLink)" == https://*README* ]] ||
+        fail "the uninstall entry's help link is \"$(registry_value "${entries[0]}" HelpLink)\" ($context)"
+    [ "$(registry_value "${entries[0]}" UninstallString)" = "MsiExec.exe /X$(package_property "$package" ProductCode)" ] ||
+        fail "the uninstall entry removes with \"$(registry_value "${entries[0]}" UninstallString)\" ($context)"
 }
 
 # expect_on_path FOLDER on-path|off-path CONTEXT: the folder on the system's PATH once, or not.
@@ -116,7 +142,7 @@ expect_installed() {
         return
     fi
     expect_files "$archive" "$folder" "$name"
-    expect_single_entry "$package" "$name"
+    expect_single_entry "$package" "$archive" "$folder" "$name"
     expect_on_path "$folder" "$path_wish" "$name"
     local version answer
     version=$(zip_version "$archive")
@@ -141,6 +167,18 @@ expect_refused() {
         fail "no launch condition of ${package##*/} says \"$message\" ($name)"
 }
 
+# expect_path_choice_refused NAME MSI VALUE: msiexec /i with ADD_TO_PATH=VALUE fails, and the
+# package's error action for it says which values it takes.
+expect_path_choice_refused() {
+    local name=$1 package=$2 value=$3
+    if run_msiexec "$name" /i "$package" "ADD_TO_PATH=$value"; then
+        fail "${package##*/} installed with ADD_TO_PATH=$value ($name)"
+    fi
+    msiinfo export "$package" CustomAction | tr -d '\r' | awk -F '\t' '$2 == 19 {print $4}' |
+        grep -qF 'ADD_TO_PATH must be 1, 0, yes, no, true or false (in any case), not "[ADD_TO_PATH]".' ||
+        fail "no error action of ${package##*/} tells the values ADD_TO_PATH takes ($name)"
+}
+
 expect_shortcut() {
     # The machine's Start menu, where Windows puts a per-machine product's shortcuts; Wine 8's
     # msiexec takes the user's for them all the same, so either is taken, and the package is
@@ -159,6 +197,11 @@ expect_shortcut() {
         grep -aqF 'Talmoor Version Config\talmoor-version-config.exe' ||
         strings -a "$shortcut" | grep -qF 'talmoor-version-config.exe' ||
         fail "the Start-menu shortcut does not lead to the window"
+    # Its working folder: the user's Documents, as Windows Installer resolves PersonalFolder.
+    local documents
+    documents=$(wine cmd /c echo %USERPROFILE% 2>/dev/null | tr -d '\r')\\Documents
+    { strings -a "$shortcut"; strings -a -e l "$shortcut"; } | grep -qiF "$documents" ||
+        fail "the Start-menu shortcut does not start in $documents: $({ strings -a "$shortcut"; strings -a -e l "$shortcut"; } | tr '\n' ' ')"
 }
 
 # expect_removed SNAPSHOT CONTEXT: the prefix is as the snapshot found it.
