@@ -195,11 +195,13 @@ def batch():
 # The figures each change is judged by: (raw figures, program, floor, target ratio).
 FIGURES = [("show-4MiB", "talmoor-stamp show", "C program that does nothing", 1.5),
            ("set-4MiB", "talmoor-stamp set", "C program that writes and fsyncs the two fields", 1.5),
-           ("batch-show", "talmoor-stamp show", "C program making the same system calls", 1.2)]
+           ("batch-show", "talmoor-stamp show", "C program making the same system calls", 1.2),
+           ("show-wine-4MiB", "talmoor-stamp.exe show", "MinGW program that does nothing", 1.2)]
 FIGURES += [(f"window-{setting}", "talmoor-version-config", "Qt window with one line of text", 1.15)
             for setting, _ in WINDOW_SETTINGS]
 FIGURE_TITLES = {"show-4MiB": "`show`, 4 MiB client", "set-4MiB": "`set`, 4 MiB client",
-                 "batch-show": f"`show` of {BATCH_FILES:,} files in one run"}
+                 "batch-show": f"`show` of {BATCH_FILES:,} files in one run",
+                 "show-wine-4MiB": "`talmoor-stamp.exe show` under Wine, 4 MiB client"}
 FIGURE_TITLES.update({f"window-{setting}": f"window to first paint, {title}"
                       for setting, title in WINDOW_SETTINGS})
 
@@ -463,7 +465,8 @@ def main():
         + processes("show-8GiB", "Reading the stamp of a sparse 8 GiB client")
         + processes("set-4MiB", "Writing the stamp of a 4 MiB client")
         + processes("show-pe-4MiB", "Reading the stamp of a 4 MiB PE image, and its CheckSum")
-        + processes("set-pe-4MiB", "Writing the stamp of a 4 MiB PE image, and its CheckSum"),
+        + processes("set-pe-4MiB", "Writing the stamp of a 4 MiB PE image, and its CheckSum")
+        + processes("show-wine-4MiB", "talmoor-stamp.exe under Wine, reading a 4 MiB client"),
         [f"## A batch of {BATCH_FILES:,} files (one show, against C programs given the same list)",
          ""] + batch(),
         ["## The window", ""] + window() + [""],

@@ -32,6 +32,9 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # shellcheck disable=SC2034
 BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core git
                 procps)
+# And for talmoor-stamp.exe's start under Wine: the MinGW-w64 compilers and Wine.
+# shellcheck disable=SC2034
+BENCH_WINE_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 
 # What the Debian packages need on top of the build: debhelper and dpkg-buildpackage to make
 # them (with build-essential, which dpkg-buildpackage asks for by name), and the checks ./test
