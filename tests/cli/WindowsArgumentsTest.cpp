@@ -2,9 +2,9 @@
 // wildcards of FILE arguments matched against a real folder, `/?` as --help, options and what
 // follows `--` as the grammar expects them.
 
+#include "WindowsArguments.h"
 #include "TestFiles.h"
 #include "Utf8Win32.h"
-#include "WindowsArguments.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ namespace {
 class WindowsArgumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const wchar_t* name : {L"b.exe", L"a.exe", L"A2.EXE", L"ab.exe", L"c.txt", L"\u00FC.exe"}) {
+        for (const wchar_t* name :
+             {L"b.exe", L"a.exe", L"A2.EXE", L"ab.exe", L"c.txt", L"\u00FC.exe"}) {
             std::ofstream(FTemp.Path() / name);
         }
         std::filesystem::create_directory(FTemp.Path() / L"sub.exe");
@@ -51,13 +52,16 @@ TEST_F(WindowsArgumentsTest, WildcardsOfFileArgumentsMatchTheFolder) {
     const TArgumentsCase cases[] = {
         {"star, in name order whatever the case, folders too",
          {L"show", L"@/*.exe"},
-         {L"show", L"@/a.exe", L"@/A2.EXE", L"@/ab.exe", L"@/b.exe", L"@/sub.exe", L"@/\u00FC.exe"}},
+         {L"show", L"@/a.exe", L"@/A2.EXE", L"@/ab.exe", L"@/b.exe", L"@/sub.exe",
+          L"@/\u00FC.exe"}},
         {"question mark for one character",
          {L"show", L"@/?.exe"},
          {L"show", L"@/a.exe", L"@/b.exe", L"@/\u00FC.exe"}},
         {"backslashes kept as typed", {L"@\\a?.exe"}, {L"@\\A2.EXE", L"@\\ab.exe"}},
         {"no match stays as given", {L"show", L"@/*.dll"}, {L"show", L"@/*.dll"}},
-        {"plain names untouched", {L"set", L"12.34.5", L"@/c.txt"}, {L"set", L"12.34.5", L"@/c.txt"}},
+        {"plain names untouched",
+         {L"set", L"12.34.5", L"@/c.txt"},
+         {L"set", L"12.34.5", L"@/c.txt"}},
         {"/? asks for the help", {L"/?"}, {L"--help"}},
         {"/? after a command too", {L"show", L"/?"}, {L"show", L"--help"}},
         {"options are never matched",

@@ -1,5 +1,5 @@
 // Both programs' executables as built, read back the way Windows and Explorer read them: the
-// version record, the manifest and the system versions in the header.
+// version record, the manifest, the icon, and the system versions and flags in the header.
 
 #include <windows.h>
 
@@ -171,10 +171,18 @@ TEST_P(ProgramFiles, ManifestAsksForWhatTheProgramNeeds) {
     EXPECT_EQ(themed, GetParam().ThemedControls) << "the common controls of version 6";
 }
 
-TEST_P(ProgramFiles, HeaderNamesWindowsTenAsTheOldestSystem) {
-    // The headers lie in the file's first page.
+TEST_P(ProgramFiles, CarriesTheWindowsIcon) {
+    // The name Qt takes for the window and Explorer shows for the file.
+    const TResourceModule file(Path());
+    ASSERT_NE(file.Module(), nullptr);
+    EXPECT_NE(::FindResourceW(file.Module(), L"IDI_ICON1", MAKEINTRESOURCEW(14)), nullptr)
+        << "no icon group IDI_ICON1";
+}
+
+// The file's PE headers, which lie in its first page; a failure where they are not whole.
+void ReadHeaders(const std::wstring& path, IMAGE_NT_HEADERS64& headers) {
     std::vector<char> bytes(4096);
-    std::ifstream stream(std::filesystem::path(Path()), std::ios::binary);
+    std::ifstream stream(std::filesystem::path(path), std::ios::binary);
     stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(stream.gcount()));
     ASSERT_GT(bytes.size(), sizeof(IMAGE_DOS_HEADER));
@@ -182,15 +190,31 @@ TEST_P(ProgramFiles, HeaderNamesWindowsTenAsTheOldestSystem) {
     std::memcpy(&dos, bytes.data(), sizeof dos);
     const auto at = static_cast<size_t>(dos.e_lfanew);
     ASSERT_LE(at + sizeof(IMAGE_NT_HEADERS64), bytes.size());
-    IMAGE_NT_HEADERS64 headers{};
     std::memcpy(&headers, bytes.data() + at, sizeof headers);
     ASSERT_EQ(headers.Signature, DWORD{IMAGE_NT_SIGNATURE});
+}
+
+TEST_P(ProgramFiles, HeaderNamesWindowsTenAsTheOldestSystem) {
+    IMAGE_NT_HEADERS64 headers{};
+    ASSERT_NO_FATAL_FAILURE(ReadHeaders(Path(), headers));
     const IMAGE_OPTIONAL_HEADER64& optional = headers.OptionalHeader;
     EXPECT_EQ(optional.Subsystem, GetParam().Subsystem);
     EXPECT_EQ(optional.MajorSubsystemVersion, 10);
     EXPECT_EQ(optional.MinorSubsystemVersion, 0);
     EXPECT_EQ(optional.MajorOperatingSystemVersion, 10);
     EXPECT_EQ(optional.MinorOperatingSystemVersion, 0);
+}
+
+TEST_P(ProgramFiles, HeaderIsTerminalServerAwareWithoutALinkTime) {
+    IMAGE_NT_HEADERS64 headers{};
+    ASSERT_NO_FATAL_FAILURE(ReadHeaders(Path(), headers));
+    // Run on a terminal server as it is, without the compatibility layer put under others.
+    EXPECT_NE(headers.OptionalHeader.DllCharacteristics &
+                  IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE,
+              0)
+        << "not terminal-server aware";
+    // The same bytes from every build of one commit.
+    EXPECT_EQ(headers.FileHeader.TimeDateStamp, 0u) << "the link time is in the header";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ProgramFiles, ::testing::ValuesIn(Programs),
