@@ -27,7 +27,9 @@ set(TALMOOR_UPGRADE_CODE 92199CD2-7D1C-478C-BB99-F7E2F4FC44C5)
 set(TALMOOR_HOMEPAGE https://talmoor-version-config.example.org/)
 set(TALMOOR_HELP_LINK ${TALMOOR_HOMEPAGE}README.md)
 
-# The date every file in the packages carries: the last commit's, unless SOURCE_DATE_EPOCH says.
+# The date every file in the packages carries: the last commit's, unless SOURCE_DATE_EPOCH says;
+# in a source without git (an unpacked archive), the newest release's date in debian/changelog,
+# which is where dpkg-buildpackage takes the Debian packages' date from.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
     set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
@@ -35,8 +37,15 @@ else()
                     OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
 if(NOT epoch MATCHES "^[0-9]+$")
-    message(FATAL_ERROR "The Windows packages take their date from the last commit: build them in "
-                        "a git checkout, or set SOURCE_DATE_EPOCH")
+    file(STRINGS ${PROJECT_SOURCE_DIR}/debian/changelog release_line REGEX "^ -- .*>  "
+         LIMIT_COUNT 1)
+    string(REGEX REPLACE "^ -- .*>  " "" release_date "${release_line}")
+    execute_process(COMMAND date -u -d "${release_date}" +%s
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "The Windows packages take their date from the last commit or from "
+                        "debian/changelog, and found neither: set SOURCE_DATE_EPOCH")
 endif()
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 string(TIMESTAMP package_date "%Y-%m-%d %H:%M:%S" UTC)
