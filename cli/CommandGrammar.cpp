@@ -12,21 +12,24 @@ constexpr unsigned Bit(TOption option) {
 }
 
 constexpr TOptionSpec Options[] = {
-    {opJson, "--json", "", false,
+    {opJson, "--json", "", "",
      "one JSON object per FILE per line on standard output, for every FILE, failed or not"},
-    {opExpect, "--expect", "", true,
+    {opExpect, "--expect", "", "VERSION",
      "exit 1 unless every FILE holds VERSION in a consistent stamp"},
-    {opDryRun, "--dry-run", "", false,
+    {opDryRun, "--dry-run", "", "",
      "open each FILE for writing as set does and tell the offsets and bytes it would write, "
      "writing nothing: a FILE that set would refuse fails the same way"},
-    {opForce, "--force", "", false,
+    {opForce, "--force", "", "",
      "also overwrite a stamp whose check value does not match its version"},
-    {opPeChecksum, "--pe-checksum", "", false,
+    {opPeChecksum, "--pe-checksum", "", "",
      "where FILE is a PE image, also write its CheckSum anew for the file as the new stamp "
      "leaves it, under the same lock, once the stamp is whole"},
-    {opHelp, "--help", "-h", false,
-     "show this help and exit; after a command, that command's help"},
-    {opVersion, "--version", "", false, "show the program's version and exit"},
+    {opFilesFrom, "--files0-from", "", "LIST",
+     "take the FILEs from LIST, '-' for standard input: names each ended by a NUL byte (the last "
+     "one may go without), as find -print0 writes them, worked through as they are read; FILE "
+     "operands cannot be combined with it"},
+    {opHelp, "--help", "-h", "", "show this help and exit; after a command, that command's help"},
+    {opVersion, "--version", "", "", "show the program's version and exit"},
 };
 
 constexpr TExample ShowExamples[] = {
@@ -60,7 +63,7 @@ constexpr std::string_view WriterJsonFields =
     "(those told on standard error).";
 
 constexpr TCommandSpec Commands[] = {
-    {cmShow, "show", false, Bit(opJson) | Bit(opExpect) | Bit(opHelp),
+    {cmShow, "show", false, Bit(opJson) | Bit(opExpect) | Bit(opFilesFrom) | Bit(opHelp),
      "show [--json] [--expect VERSION] FILE...",
      "tell each FILE's version stamp and whether it is consistent",
      "Read the stamp of each FILE and tell its version as the window shows it, its kind, the two "
@@ -77,7 +80,8 @@ constexpr TCommandSpec Commands[] = {
      "every FILE was read and is consistent (with --expect: holds VERSION)",
      "a stamp was read but is inconsistent, or is not the VERSION expected", ShowExamples},
     {cmSet, "set", true,
-     Bit(opJson) | Bit(opDryRun) | Bit(opForce) | Bit(opPeChecksum) | Bit(opHelp),
+     Bit(opJson) | Bit(opDryRun) | Bit(opForce) | Bit(opPeChecksum) | Bit(opFilesFrom) |
+         Bit(opHelp),
      // every option would not fit on a usage line, which the manual page takes as it stands
      "set [OPTION]... VERSION FILE...", "write VERSION and its check value into each FILE",
      "Write VERSION and its check value into each FILE: the eight stamp bytes and nothing else, "
@@ -89,7 +93,8 @@ constexpr TCommandSpec Commands[] = {
      "writer of this tool holds the file)\".",
      WriterJsonFields, "every FILE was written (with --dry-run: could be written)",
      "an inconsistent stamp was left alone (without --force)", SetExamples},
-    {cmBump, "bump", false, Bit(opJson) | Bit(opDryRun) | Bit(opPeChecksum) | Bit(opHelp),
+    {cmBump, "bump", false,
+     Bit(opJson) | Bit(opDryRun) | Bit(opPeChecksum) | Bit(opFilesFrom) | Bit(opHelp),
      "bump [--dry-run] [--json] [--pe-checksum] FILE...",
      "write the next version of the same kind into each FILE",
      "Read the stamp of each FILE and write the next version of its kind, with its check value, "

@@ -9,13 +9,15 @@
 #include <string>
 #include <string_view>
 
-enum TOption { opJson, opExpect, opDryRun, opForce, opPeChecksum, opHelp, opVersion };
+enum TOption { opJson, opExpect, opDryRun, opForce, opPeChecksum, opFilesFrom, opHelp, opVersion };
 
 struct TOptionSpec {
     TOption Option;
     std::string_view Name;      // "--json"
     std::string_view ShortName; // "-h", or empty
-    bool TakesVersion;          // "--expect VERSION" or "--expect=VERSION"; the others are flags
+    // What the option's value is called ("--expect VERSION" or "--expect=VERSION"); empty for a
+    // flag.
+    std::string_view Value;
     std::string_view Help;
 };
 

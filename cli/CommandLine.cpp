@@ -89,7 +89,7 @@ private:
                                        "goes after '--')");
         }
         const std::string name = Quoted(option->Name);
-        if (equals != std::string_view::npos && !option->TakesVersion) {
+        if (equals != std::string_view::npos && option->Value.empty()) {
             return UsageError("option " + name + " takes no value");
         }
         if (option->Option == opHelp) {
@@ -103,10 +103,14 @@ private:
         if (!FCommand->Takes(option->Option)) {
             return UsageError(Quoted(FCommand->Name) + " takes no " + name);
         }
+        const std::optional<std::string_view> attached =
+            equals == std::string_view::npos ? std::nullopt
+                                             : std::optional(argument.substr(equals + 1));
         if (option->Option == opExpect) {
-            return TakeExpected(*option, equals == std::string_view::npos
-                                             ? std::nullopt
-                                             : std::optional(argument.substr(equals + 1)));
+            return TakeExpected(*option, attached);
+        }
+        if (option->Option == opFilesFrom) {
+            return TakeFileList(*option, attached);
         }
         SetFlag(option->Option);
         return std::nullopt;
@@ -135,6 +139,19 @@ private:
         return refused;
     }
 
+    // The LIST attached ("--files0-from=-") or the next argument, whatever it is: "-" names
+    // standard input. Given twice, the later one counts.
+    TStep TakeFileList(const TOptionSpec& option, std::optional<std::string_view> attached) {
+        if (!attached && FNext < FArguments.size()) {
+            attached = FArguments[FNext++];
+        }
+        if (!attached) {
+            return UsageError("option " + Quoted(option.Name) + " needs a LIST");
+        }
+        FRequest.FileList = *attached;
+        return std::nullopt;
+    }
+
     // The first operand names the command; a command that takes a VERSION takes it next; every
     // later operand is a FILE.
     TStep TakeOperand(std::string_view argument) {
@@ -161,7 +178,12 @@ private:
         if (FCommand->TakesVersion && !FVersionTaken) {
             return UsageError(Quoted(FCommand->Name) + " needs a VERSION and a FILE");
         }
-        if (FRequest.Files.empty()) {
+        // The names come from one place, so that each FILE's place in the output is plain.
+        if (FRequest.FileList && !FRequest.Files.empty()) {
+            return UsageError("FILE operands cannot be combined with --files0-from (" +
+                              Quoted(FRequest.Files.front()) + ")");
+        }
+        if (FRequest.Files.empty() && !FRequest.FileList) {
             return UsageError(Quoted(FCommand->Name) + " needs a FILE");
         }
         return {std::move(FRequest), "", esOk};

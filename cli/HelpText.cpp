@@ -65,8 +65,9 @@ std::string Heading(std::string_view title) {
 std::string OptionTerm(const TOptionSpec& option) {
     std::string term = option.ShortName.empty() ? "" : std::string(option.ShortName) + ", ";
     term += option.Name;
-    if (option.TakesVersion) {
-        term += " VERSION, " + std::string(option.Name) + "=VERSION";
+    if (!option.Value.empty()) {
+        const std::string value(option.Value);
+        term += " " + value + ", " + std::string(option.Name) + "=" + value;
     }
     return term;
 }
@@ -92,6 +93,12 @@ std::string Usage(const TCommandSpec& command) {
     return Program + " " + std::string(command.Synopsis) + "\n";
 }
 
+// The command with its FILEs from a list instead.
+std::string ListUsage(const TCommandSpec& command) {
+    return Program + " " + std::string(command.Name) + " [OPTION]... " +
+           (command.TakesVersion ? "VERSION " : "") + "--files0-from=LIST\n";
+}
+
 std::string VersionSection() {
     return Heading("VERSION") +
            Entry("V.MM.m", "a " + ReleaseForm() + ": vendor " + SelectorRangeText(seReleaseVendor) +
@@ -113,7 +120,16 @@ std::string OperandSection() {
                "operand, whatever it is called ('-', 'set', '/clients/game.exe'); a FILE "
                "whose name starts with '-' goes after '--'. Each FILE is used exactly as "
                "given, and only regular files are read or written: a directory, FIFO, socket "
-               "or device fails at once, without waiting on it.");
+               "or device fails at once, without waiting on it.") +
+           SectionParagraph(
+               "With --files0-from=LIST the FILEs come from LIST instead ('-': standard input), "
+               "none from the operands: names each ended by a NUL byte, as find -print0 writes "
+               "them, so that any byte but NUL may be part of a name. Each is worked on as soon "
+               "as it is read, with the rules, output and exit status it would get as an "
+               "operand, however long the list. A name longer than a path can be is told by its "
+               "place in the list and skipped (status 3); a list that cannot be read fails with "
+               "status 3 after the FILEs read before; an empty list does nothing (status 0).",
+               false);
 }
 
 std::string LockSection(std::string_view ownText) {
@@ -175,6 +191,9 @@ std::string ProgramHelp() {
     std::string help;
     for (const TCommandSpec& command : AllCommands()) {
         help += (help.empty() ? "Usage: " : "  or:  ") + Usage(command);
+    }
+    for (const TCommandSpec& command : AllCommands()) {
+        help += "  or:  " + ListUsage(command);
     }
     help += "  or:  " + Program + " --help | --version\n";
     help += Paragraph("Read and write the version stamp of Talmoor client executables: a version "

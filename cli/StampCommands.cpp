@@ -1,26 +1,51 @@
 #include "StampCommands.h"
 
 #include "CommandLine.h"
+#include "FileList.h"
 #include "FileVerdict.h"
 #include "ImageReport.h"
+#include "LineSafeName.h"
 #include "ReportJson.h"
 #include "StampReport.h"
 #include "TerminationHold.h"
 #include "ToolOutput.h"
+#include "Utf8Win32.h"
 
 #include <algorithm>
 
 namespace {
 
 // A path exactly as given: nothing is trimmed, unquoted or expanded. Made for one file at a time,
-// so that a batch holds its names only in the argument list.
+// so that a batch holds its names only in the argument list or the list's block.
 std::filesystem::path PathOfArgument(std::string_view argument) {
 #ifdef _WIN32
-    // The arguments were converted to UTF-8; a narrow string would be read in the ANSI code page.
-    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
+    // The names are UTF-8; a narrow string would be read in the ANSI code page.
+    return std::filesystem::path(Utf16Of(argument));
 #else
     return argument;
 #endif
+}
+
+// Whether the name can name a file at all: on Windows, whose names are UTF-16, a name from a list
+// must be UTF-8 (arguments always are); elsewhere a name is bytes.
+bool CanNameAFile(std::string_view name) {
+#ifdef _WIN32
+    return IsUtf8(name);
+#else
+    (void)name;
+    return true;
+#endif
+}
+
+// A name that can name no file fails as one that cannot be opened, and nothing is touched.
+TFileReport Unnameable(const std::filesystem::path& path, const TStampRequest& request) {
+    TFileReport report;
+    report.Command = request.Command;
+    report.Path = path;
+    report.DryRun = request.DryRun;
+    report.Expected = request.Expected;
+    report.Read = {saOpenFailed, std::make_error_code(std::errc::illegal_byte_sequence)};
+    return report;
 }
 
 // Show reads the stamp once, and the PE headers beside it; nothing else touches the file.
@@ -115,10 +140,58 @@ TExitStatus WorkThrough(const std::filesystem::path& path, const TStampRequest& 
     return TellVerdict(Replace(path, request), request.Json);
 }
 
+// One name, a FILE operand or one from the list.
+TExitStatus WorkThroughName(std::string_view file, const TStampRequest& request) {
+    const std::filesystem::path path = PathOfArgument(file);
+    if (!CanNameAFile(file)) {
+        return TellVerdict(Unnameable(path, request), request.Json);
+    }
+    return WorkThrough(path, request);
+}
+
+// The list as a message names it.
+std::string ListName(std::string_view list) {
+    return list == "-" ? "standard input" : LineSafeName(list);
+}
+
+TExitStatus ListFailure(std::string_view list, const std::string& text) {
+    WriteToErrors(std::string(ProgramName) + ": " + ListName(list) + ": " + text + '\n');
+    return esFailed;
+}
+
+// Each name is worked on as it is read, exactly as if it had been a FILE operand. A name too long
+// for any path is told by its place and skipped; a list that cannot be read (on) ends the run
+// after the files before the failure.
+TExitStatus RunList(std::string_view list, const TStampRequest& request) {
+    TFileList names(list);
+    TExitStatus status = esOk;
+    std::string name;
+    while (true) {
+        switch (names.Next(name)) {
+        case TFileList::lnName:
+            status = std::max(status, WorkThroughName(name, request));
+            break;
+        case TFileList::lnTooLong:
+            status = ListFailure(list, "name " + std::to_string(names.Place()) +
+                                           " is longer than " + std::to_string(LongestListedName) +
+                                           " bytes, more than a path can hold; skipped");
+            break;
+        case TFileList::lnFailed:
+            return ListFailure(list, "the list of files could not be read (" +
+                                         names.Error().message() + ")");
+        case TFileList::lnEnd:
+            return status;
+        }
+    }
+}
+
 TExitStatus Run(const TStampRequest& request) {
+    if (request.FileList) {
+        return RunList(*request.FileList, request);
+    }
     TExitStatus status = esOk;
     for (const std::string_view file : request.Files) {
-        status = std::max(status, WorkThrough(PathOfArgument(file), request));
+        status = std::max(status, WorkThroughName(file, request));
     }
     return status;
 }

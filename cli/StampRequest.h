@@ -29,4 +29,7 @@ struct TStampRequest {
     // Each FILE as given, a view of the argument list, which outlives the run: a batch of many
     // files holds their names once.
     std::vector<std::string_view> Files;
+    // --files0-from: the list the FILEs are read from instead ("-" for standard input), a view of
+    // the argument list too.
+    std::optional<std::string_view> FileList;
 };

@@ -50,8 +50,6 @@ size_t WholeUtf8Length(std::string_view text) {
     return text.size();
 }
 
-namespace {
-
 std::wstring Utf16Of(std::string_view text) {
     const int size = static_cast<int>(text.size());
     const int wideSize = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
@@ -59,6 +57,13 @@ std::wstring Utf16Of(std::string_view text) {
     MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), wideSize);
     return wide;
 }
+
+bool IsUtf8(std::string_view text) {
+    return text.empty() || MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                               static_cast<int>(text.size()), nullptr, 0) > 0;
+}
+
+namespace {
 
 bool WriteToConsole(HANDLE console, std::wstring_view text) {
     while (!text.empty()) {

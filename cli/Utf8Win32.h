@@ -14,6 +14,11 @@
 // Unpaired surrogates become U+FFFD rather than failing.
 std::string Utf8Of(std::wstring_view wide);
 
+// Bytes that are not UTF-8 become U+FFFD rather than failing.
+std::wstring Utf16Of(std::string_view text);
+// Whether the bytes are UTF-8 throughout, as a name must be to name a file here.
+bool IsUtf8(std::string_view text);
+
 // How much of the UTF-8 text ends with a whole character: the first bytes of a character whose
 // last ones are still to come are left out. Bytes that can never make a character count as whole
 // (they are shown as U+FFFD).

@@ -112,6 +112,25 @@ TEST(CommandLineTest, ExpectTakesItsVersionEitherWayAndTheLastCounts) {
     }
 }
 
+// The list is the value attached or the next argument, whatever that looks like ("-" is standard
+// input); the later one counts, and no FILE operand comes with it.
+TEST(CommandLineTest, FileListTakesItsNameEitherWayAndTheLastCounts) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"show", "--files0-from=-"}, "-"},
+        {{"show", "--files0-from", "-"}, "-"},
+        {{"bump", "--files0-from", "--json"}, "--json"},
+        {{"set", "--files0-from=", "1.00.0"}, ""},
+        {{"set", "1.00.0", "--files0-from", "a", "--files0-from=b"}, "b"},
+    };
+    for (const auto& [arguments, list] : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const TParse parse(arguments);
+        ASSERT_TRUE(parse.Parsed.Request.has_value()) << parse.Parsed.Answer;
+        EXPECT_EQ(parse.Parsed.Request->FileList, list);
+        EXPECT_EQ(parse.Files(), std::vector<std::string>{});
+    }
+}
+
 // Help and version are answers, not requests; the first of them or of the errors decides.
 TEST(CommandLineTest, HelpAndVersionAreAnsweredInTheirTurn) {
     struct TAnswerCase {
