@@ -78,7 +78,9 @@ private:
             write.Result = pwUnreadable;
             write.Reason = error;
         } else {
-            write.Value = PeChecksumOf(stamped.Total, FFound.Size());
+            const std::optional<uint32_t> matching = SelfMatchingChecksum(stamped, FFound.Size());
+            write.Value = matching.value_or(PeChecksumOf(stamped, FFound.Size()));
+            write.SelfMatching = matching.has_value();
         }
         return write;
     }
@@ -100,7 +102,7 @@ void MarkWritten(TImageStamping& image, TPeChecksumResult result) {
     image.Checksum->Result = result;
     if (result == pwWritten) {
         image.Checksum->Reason.clear();
-        image.After->Checksum = pcValid;
+        image.After->Checksum = image.Checksum->SelfMatching ? pcValid : pcStale;
     } else if (result == pwHalfWritten) {
         image.After->Checksum = pcStale;
     }
@@ -206,7 +208,7 @@ TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStamp
         return plan;
     }
     if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
-        plan.Image.After->Checksum = pcValid;
+        plan.Image.After->Checksum = plan.Image.Checksum->SelfMatching ? pcValid : pcStale;
     }
     return plan;
 }

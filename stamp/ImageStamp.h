@@ -55,6 +55,10 @@ struct TPeChecksumWrite {
     int64_t Offset = 0;
     uint32_t Value = 0;
     uint32_t Old = 0; // what the field held, and holds again after a failed write
+    // Value, once written, is the file's checksum. Where the field lies at an odd offset there
+    // may be no such value: then Value is the one Windows' routine gives for the file as it was,
+    // and the CheckSum stays stale.
+    bool SelfMatching = true;
 };
 
 // What writing a stamp does to the file as a PE image.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace {
 
@@ -179,21 +181,28 @@ bool StampOverlaps(int64_t start, int64_t end) {
            FieldOverlaps(CheckFieldOffset, start, end);
 }
 
-uint32_t PeChecksumOf(uint64_t wordTotal, int64_t fileSize) {
-    // Adding with end-around carry keeps the sum's remainder by 0xFFFF and never reaches 0 once a
-    // word was not 0: it gives 0 for a total of 0 and otherwise the remainder, written 1 to
-    // 0xFFFF.
-    const uint64_t folded = wordTotal == 0 ? 0 : (wordTotal - 1) % 0xFFFF + 1;
-    return static_cast<uint32_t>(folded + static_cast<uint64_t>(fileSize));
-}
-
 namespace {
 
-// The words of a block that starts on a word.
+// The words of a block that starts on a word. A stretch of up to 65,536 words cannot overflow a
+// 32-bit sum, so each is added up in 32 bits, which the compiler makes vector adds of many words
+// at once; on a little-endian machine each word is loaded as it lies.
 uint64_t WordsTotal(const unsigned char* bytes, size_t count) {
+    constexpr size_t StretchWords = size_t{1} << 16;
+    const size_t words = count / 2;
     uint64_t total = 0;
-    for (size_t index = 0; index + 1 < count; index += 2) {
-        total += Word(bytes + index);
+    for (size_t start = 0; start < words; start += StretchWords) {
+        const size_t end = std::min(words, start + StretchWords);
+        uint32_t stretch = 0;
+        for (size_t index = start; index < end; ++index) {
+            if constexpr (std::endian::native == std::endian::little) {
+                uint16_t word = 0;
+                std::memcpy(&word, bytes + 2 * index, sizeof word);
+                stretch += word;
+            } else {
+                stretch += Word(bytes + 2 * index);
+            }
+        }
+        total += stretch;
     }
     if (count % 2 != 0) {
         total += bytes[count - 1];
@@ -201,15 +210,36 @@ uint64_t WordsTotal(const unsigned char* bytes, size_t count) {
     return total;
 }
 
-// What the skipped field's bytes within the block add to its words.
-uint64_t SkippedTotal(int64_t offset, const unsigned char* bytes, size_t count, int64_t skip) {
+// What the field's bytes add to the file's words: a byte at an even offset is a word's low byte.
+uint64_t FieldWords(int64_t offset, const TStampFieldBytes& bytes) {
     uint64_t total = 0;
-    for (int64_t at = std::max(skip, offset);
-         at < std::min<int64_t>(skip + 4, offset + static_cast<int64_t>(count)); ++at) {
-        const unsigned char byte = bytes[at - offset];
-        total += at % 2 == 0 ? byte : uint64_t{byte} << 8;
+    for (size_t index = 0; index < bytes.size(); ++index) {
+        const bool high = (offset + static_cast<int64_t>(index)) % 2 != 0;
+        total += uint64_t{bytes[index]} << (high ? 8 : 0);
     }
     return total;
+}
+
+// Copies the field's bytes that lie within the block.
+void TakeFieldBytes(int64_t offset, const unsigned char* bytes, size_t count, TWordSum& sum) {
+    for (size_t index = 0; index < sum.Field.size(); ++index) {
+        const int64_t at = sum.FieldOffset + static_cast<int64_t>(index);
+        if (at >= offset && at < offset + static_cast<int64_t>(count)) {
+            sum.Field[index] = bytes[at - offset];
+        }
+    }
+}
+
+// Adding with end-around carry keeps the sum's remainder by 0xFFFF and never reaches 0 once a
+// word was not 0: it gives 0 for a total of 0 and otherwise the remainder, written 1 to 0xFFFF.
+uint32_t Folded(uint64_t total) {
+    return static_cast<uint32_t>(total == 0 ? 0 : (total - 1) % 0xFFFF + 1);
+}
+
+// A half of the stored field taken off the 16-bit sum as the routine does it: below zero the
+// difference wraps into 16 bits and one more is borrowed.
+uint32_t LessHalf(uint32_t sum, uint32_t half) {
+    return sum >= half ? sum - half : ((sum - half) & 0xFFFF) - 1;
 }
 
 } // namespace
@@ -236,10 +266,40 @@ std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums) {
                 bytes = laid.data();
                 total = WordsTotal(bytes, count);
             }
-            sum->Total += total - SkippedTotal(offset, bytes, count, sum->SkipOffset);
+            sum->Total += total;
+            TakeFieldBytes(offset, bytes, count, *sum);
         }
     }
     return {};
+}
+
+uint32_t PeChecksumOf(const TWordSum& sum, int64_t fileSize) {
+    const uint32_t stored = DoubleWord(sum.Field.data());
+    const uint32_t folded = LessHalf(LessHalf(Folded(sum.Total), stored & 0xFFFF), stored >> 16);
+    // The length as 32 bits, as the field holds it.
+    return folded + static_cast<uint32_t>(fileSize);
+}
+
+std::optional<uint32_t> SelfMatchingChecksum(const TWordSum& sum, int64_t fileSize) {
+    const uint64_t others = sum.Total - FieldWords(sum.FieldOffset, sum.Field);
+    const auto matches = [&](uint32_t value) {
+        TWordSum with = sum;
+        with.Field = StampFieldBytes(static_cast<int32_t>(value));
+        with.Total = others + FieldWords(sum.FieldOffset, with.Field);
+        return PeChecksumOf(with, fileSize) == value;
+    };
+    const uint32_t asItIs = PeChecksumOf(sum, fileSize);
+    if (matches(asItIs)) {
+        return asItIs;
+    }
+    // The routine gives a 16-bit sum plus the length: only these values can match.
+    for (uint32_t low = 0; low <= 0xFFFF; ++low) {
+        const uint32_t value = low + static_cast<uint32_t>(fileSize);
+        if (matches(value)) {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 TPeFacts PeFactsOf(const TPeLayout& layout, TPeChecksumState checksum) {
@@ -261,5 +321,5 @@ TPeChecksumState ChecksumStateOf(const TPeLayout& layout, const TWordSum& sum, i
     if (readError) {
         return pcUnreadable;
     }
-    return PeChecksumOf(sum.Total, fileSize) == layout.StoredCheckSum ? pcValid : pcStale;
+    return PeChecksumOf(sum, fileSize) == layout.StoredCheckSum ? pcValid : pcStale;
 }

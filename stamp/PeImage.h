@@ -66,21 +66,28 @@ std::optional<TPeLayout> PeLayoutOf(const TPeHeaderBytes& bytes);
 // Whether a stamp field overlaps the bytes from start up to end.
 bool StampOverlaps(int64_t start, int64_t end);
 
-// The checksum of a file, as the CheckSum field holds it: the file's 16-bit little-endian words
-// (an odd last byte as a word of its own), the CheckSum field left out, added with end-around
-// carry into 16 bits, plus the file's length. `wordTotal` is the words' plain sum.
-uint32_t PeChecksumOf(uint64_t wordTotal, int64_t fileSize);
-
-// One view's words added up over the whole file, its CheckSum field left out.
+// One view's words added up over the whole file, and the CheckSum field's bytes as it holds them.
 struct TWordSum {
     const TFileView* View = nullptr;
-    int64_t SkipOffset = 0; // the CheckSum field's four bytes
-    uint64_t Total = 0;
+    int64_t FieldOffset = 0; // the CheckSum field's four bytes
+    uint64_t Total = 0;      // every 16-bit little-endian word, an odd last byte as one of its own
+    TStampFieldBytes Field{};
 };
 
 // Reads the file once from start to end and adds up the words of each view; this is the one
 // place where more of the file is read than the stamp and the headers.
 std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums);
+
+// The checksum of the file as the view holds it, worked out as Windows' own routine does: the
+// words added with end-around carry into 16 bits, the CheckSum field's low and then high half
+// taken off that sum (16-bit, borrowing one below zero), plus the file's length. Where the field
+// lies at an odd offset, its halves are not the words its bytes were added in.
+uint32_t PeChecksumOf(const TWordSum& sum, int64_t fileSize);
+
+// A CheckSum that, written into the field, is the checksum of the file that then results; the
+// routine's own result for the file as it is where that is one. None where no value is (which
+// can be so only for a field at an odd offset).
+std::optional<uint32_t> SelfMatchingChecksum(const TWordSum& sum, int64_t fileSize);
 
 // The facts of an image whose checksum state is known.
 TPeFacts PeFactsOf(const TPeLayout& layout, TPeChecksumState checksum);

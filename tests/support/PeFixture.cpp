@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -133,33 +134,67 @@ void MakePeFile(const fs::path& path, const TPeFixture& fixture) {
     if (fixture.Checksum == cfZero) {
         return;
     }
-    const uint32_t valid = TestPeChecksum(ReadAllBytes(path), field);
+    const std::vector<unsigned char> bytes = ReadAllBytes(path);
+    const uint32_t valid = TestMatchingChecksum(bytes, field).value_or(0);
     const uint32_t stored = fixture.Checksum == cfValid ? valid : valid + 0x100;
     WriteInside(path, fixture.Size, field, LittleEndianBytes(static_cast<int32_t>(stored)));
 }
 
 uint32_t TestPeChecksum(const std::vector<unsigned char>& bytes, int64_t checkSumOffset) {
-    const auto skip = static_cast<size_t>(checkSumOffset);
-    const auto byteAt = [&](size_t at) -> uint32_t {
-        return at >= skip && at < skip + 4 ? 0 : bytes[at];
-    };
     uint32_t sum = 0;
     for (size_t at = 0; at < bytes.size(); at += 2) {
-        const uint32_t high = at + 1 < bytes.size() ? byteAt(at + 1) : 0;
-        sum += byteAt(at) | high << 8;
-        sum = (sum & 0xFFFF) + (sum >> 16);
+        const uint32_t high = at + 1 < bytes.size() ? bytes[at + 1] : 0;
+        sum += bytes[at] | high << 8;
+        if (sum > 0xFFFF) {
+            sum = (sum & 0xFFFF) + (sum >> 16);
+        }
+    }
+    const auto field = static_cast<size_t>(checkSumOffset);
+    const uint32_t halves[] = {bytes[field] | uint32_t{bytes[field + 1]} << 8,
+                               bytes[field + 2] | uint32_t{bytes[field + 3]} << 8};
+    for (const uint32_t half : halves) {
+        sum = sum >= half ? sum - half : ((sum - half) & 0xFFFF) - 1;
     }
     return sum + static_cast<uint32_t>(bytes.size());
+}
+
+std::optional<uint32_t> TestMatchingChecksum(std::vector<unsigned char> bytes,
+                                             int64_t checkSumOffset) {
+    // Every value the routine can give is a 16-bit sum plus the length: each is tried in turn,
+    // the words around the field added up once.
+    const auto field = static_cast<size_t>(checkSumOffset);
+    std::fill_n(bytes.begin() + checkSumOffset, 4, 0);
+    const uint32_t others =
+        TestPeChecksum(bytes, checkSumOffset) - static_cast<uint32_t>(bytes.size());
+    for (uint32_t low = 0; low <= 0xFFFF; ++low) {
+        const uint32_t value = low + static_cast<uint32_t>(bytes.size());
+        uint32_t sum = others;
+        for (size_t index = 0; index < 4; ++index) {
+            const uint32_t byte = (value >> (8 * index)) & 0xFF;
+            sum += (field + index) % 2 == 0 ? byte : byte << 8;
+            while (sum > 0xFFFF) {
+                sum = (sum & 0xFFFF) + (sum >> 16);
+            }
+        }
+        for (const uint32_t half : {value & 0xFFFF, value >> 16}) {
+            sum = sum >= half ? sum - half : ((sum - half) & 0xFFFF) - 1;
+        }
+        if (sum + static_cast<uint32_t>(bytes.size()) == value) {
+            return value;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<unsigned char> BytesAfterWrite(const std::vector<unsigned char>& before,
                                            const TPeFixture& fixture, const TVersionStamp& stamp,
                                            bool updateChecksum, uint32_t& checksum) {
     std::vector<unsigned char> expected = WithStampBytes(before, stamp);
-    checksum = TestPeChecksum(expected, CheckSumOffsetOf(fixture));
+    const int64_t field = CheckSumOffsetOf(fixture);
+    checksum = TestMatchingChecksum(expected, field).value_or(TestPeChecksum(expected, field));
     if (updateChecksum) {
-        expected = WithFieldBytes(expected, CheckSumOffsetOf(fixture),
-                                  LittleEndianBytes(static_cast<int32_t>(checksum)));
+        expected =
+            WithFieldBytes(expected, field, LittleEndianBytes(static_cast<int32_t>(checksum)));
     }
     return expected;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 enum TPeFormat { pfPe32, pfPe32Plus };
@@ -44,13 +45,19 @@ void MakePeFile(const std::filesystem::path& path, const TPeFixture& fixture);
 int64_t CheckSumOffsetOf(const TPeFixture& fixture);
 
 // The bytes of a fixture as a write of the stamp leaves them and, with `updateChecksum`, the
-// checksum of the stamped bytes at the CheckSum field, worked out by TestPeChecksum and given in
-// `checksum` either way; every other byte as it was.
+// checksum that matches the stamped bytes at the CheckSum field (TestMatchingChecksum, else
+// TestPeChecksum of them as they are), given in `checksum` either way; every other byte as it was.
 std::vector<unsigned char> BytesAfterWrite(const std::vector<unsigned char>& before,
                                            const TPeFixture& fixture, const TVersionStamp& stamp,
                                            bool updateChecksum, uint32_t& checksum);
 
-// The PE checksum of a file's bytes, worked out word by word as the format defines it: each
-// 16-bit little-endian word added and the carry folded back in at once, the four bytes of the
-// CheckSum field left out, then the length added.
+// The PE checksum of a file's bytes as Windows' own routine works it out, word by word: each
+// 16-bit little-endian word (an odd last byte as one) added, the carry folded back in at once;
+// the stored CheckSum's low and then high half taken off the 16-bit sum, borrowing one more below
+// zero; then the length added.
 uint32_t TestPeChecksum(const std::vector<unsigned char>& bytes, int64_t checkSumOffset);
+
+// A CheckSum value that, written into the field, TestPeChecksum then gives for the bytes; none
+// where there is no such value.
+std::optional<uint32_t> TestMatchingChecksum(std::vector<unsigned char> bytes,
+                                             int64_t checkSumOffset);
