@@ -49,7 +49,9 @@ TStep ParsedVersion(std::string_view text, int32_t& version) {
 
 class TParser {
 public:
-    explicit TParser(std::span<const char* const> arguments) : FArguments(arguments) {}
+    explicit TParser(std::span<const char* const> arguments) : FArguments(arguments) {
+        FRequest.Files = TFileOperands(arguments);
+    }
 
     TParsedCommandLine Result() {
         bool optionsEnded = false;
@@ -167,7 +169,7 @@ private:
             FVersionTaken = true;
             return ParsedVersion(argument, FRequest.Version);
         }
-        FRequest.Files.push_back(argument);
+        FRequest.Files.Mark(FNext - 1);
         return std::nullopt;
     }
 

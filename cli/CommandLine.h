@@ -17,6 +17,6 @@ struct TParsedCommandLine {
     TExitStatus ExitStatus = esOk;
 };
 
-// The arguments follow the program name (UTF-8 on Windows) and outlive the request, whose FILEs
-// are views of them.
+// The arguments follow the program name (UTF-8 on Windows); they and the span of pointers to them
+// outlive the request, whose FILEs are found in them.
 TParsedCommandLine ParseCommandLine(std::span<const char* const> arguments);

@@ -10,17 +10,17 @@
 
 namespace {
 
-// The arguments and what the parser made of them; the request's FILEs are views of the arguments,
-// which therefore live as long as it does.
+// The arguments and what the parser made of them; the request's FILEs are found in the arguments,
+// which therefore live as long as it does, as does the list of pointers to them.
 struct TParse {
     explicit TParse(std::vector<std::string> arguments) : Arguments(std::move(arguments)) {
-        std::vector<const char*> pointers;
         for (const std::string& argument : Arguments) {
-            pointers.push_back(argument.c_str());
+            Pointers.push_back(argument.c_str());
         }
-        Parsed = ParseCommandLine(pointers);
+        Parsed = ParseCommandLine(Pointers);
     }
     std::vector<std::string> Arguments;
+    std::vector<const char*> Pointers;
     TParsedCommandLine Parsed;
 
     std::vector<std::string> Files() const {
