@@ -1,5 +1,6 @@
 #include "PeImage.h"
 
+#include "BlockRead.h"
 #include "RawFile.h"
 
 #include <algorithm>
@@ -36,10 +37,6 @@ constexpr TOptionalHeaderKind OptionalHeaderKinds[] = {{0x10B, 92, 96}, {0x20B, 
 // its security directory entry.
 constexpr size_t NtHeadersReadSize =
     OptionalHeaderStart + 112 + (SecurityDirectory + 1) * DirectoryEntrySize;
-
-// Files are read through in blocks of this size (even, so that a block starts on a word): small
-// enough that a process touches few fresh pages for them, large enough for few reads.
-constexpr int64_t SumBlockSize = int64_t{64} << 10;
 
 uint16_t Word(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
@@ -242,35 +239,32 @@ uint32_t LessHalf(uint32_t sum, uint32_t half) {
     return sum >= half ? sum - half : ((sum - half) & 0xFFFF) - 1;
 }
 
+// Adds the block's words to each view's sum, and takes the field's bytes that lie in it.
+void AddBlock(int64_t offset, const unsigned char* block, size_t count,
+              const std::vector<TWordSum*>& sums, std::vector<unsigned char>& laid) {
+    const uint64_t asFound = WordsTotal(block, count);
+    for (TWordSum* sum : sums) {
+        // Only the few blocks that a view lays bytes into are added up on their own.
+        const unsigned char* bytes = block;
+        uint64_t total = asFound;
+        if (sum->View->LaysWithin(offset, count)) {
+            laid.assign(block, block + count);
+            sum->View->LayOver(offset, laid.data(), count);
+            bytes = laid.data();
+            total = WordsTotal(bytes, count);
+        }
+        sum->Total += total;
+        TakeFieldBytes(offset, bytes, count, *sum);
+    }
+}
+
 } // namespace
 
 std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums) {
-    std::vector<unsigned char> block(static_cast<size_t>(SumBlockSize));
-    std::vector<unsigned char> laid(block.size());
-    for (int64_t offset = 0; offset < file.Size(); offset += SumBlockSize) {
-        const auto count =
-            static_cast<size_t>(std::min<int64_t>(SumBlockSize, file.Size() - offset));
-        std::error_code error;
-        if (file.ReadAt(offset, block.data(), count, error) != count) {
-            // A file cut short while it is read ends the sum as a failed read would.
-            return error ? error : std::make_error_code(std::errc::io_error);
-        }
-        const uint64_t asFound = WordsTotal(block.data(), count);
-        for (TWordSum* sum : sums) {
-            // Only the few blocks that a view lays bytes into are added up on their own.
-            const unsigned char* bytes = block.data();
-            uint64_t total = asFound;
-            if (sum->View->LaysWithin(offset, count)) {
-                std::copy_n(block.begin(), count, laid.begin());
-                sum->View->LayOver(offset, laid.data(), count);
-                bytes = laid.data();
-                total = WordsTotal(bytes, count);
-            }
-            sum->Total += total;
-            TakeFieldBytes(offset, bytes, count, *sum);
-        }
-    }
-    return {};
+    std::vector<unsigned char> laid;
+    return ReadBlocks(file, [&](int64_t offset, const unsigned char* block, size_t count) {
+        AddBlock(offset, block, count, sums, laid);
+    });
 }
 
 uint32_t PeChecksumOf(const TWordSum& sum, int64_t fileSize) {
