@@ -4,8 +4,11 @@
    and of the 64-byte MZ header (which tells a file that is no PE image), the close, and a line on
    standard output. The floor a batch of files is measured against, in time
    and in memory.
-   bench_show_fields [--no-lock] FILE... */
+   bench_show_fields [--lock] FILE...
+   bench_show_fields [--lock] --files0-from LIST   (the names read from LIST as they come) */
 #define _GNU_SOURCE
+#include "NameList.h"
+
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -57,12 +60,23 @@ static int ShowFile(const char* path, int lock) {
     return 0;
 }
 
+static int Locking = 0;
+
+static int ShowListed(const char* path) {
+    return ShowFile(path, Locking);
+}
+
 int main(int argc, char* argv[]) {
-    const int lock = argc >= 2 && strcmp(argv[1], "--lock") == 0;
+    Locking = argc >= 2 && strcmp(argv[1], "--lock") == 0;
     int status = 0;
-    for (int index = lock ? 2 : 1; index < argc; ++index) {
-        if (ShowFile(argv[index], lock) != 0) {
-            status = 3;
+    const int first = Locking ? 2 : 1;
+    if (argc == first + 2 && strcmp(argv[first], "--files0-from") == 0) {
+        status = ForEachListedName(argv[first + 1], ShowListed);
+    } else {
+        for (int index = first; index < argc; ++index) {
+            if (ShowFile(argv[index], Locking) != 0) {
+                status = 3;
+            }
         }
     }
     return fflush(stdout) == 0 ? status : 3;

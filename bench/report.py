@@ -192,11 +192,60 @@ def batch():
     return lines + [""]
 
 
+def list_peak(name):
+    """Median peak resident memory in MiB of the runs over a list, or None."""
+    path = WORK / f"list-peak-{name}.txt"
+    figures = [int(line) for line in path.read_text().split()] if path.exists() else []
+    return statistics.median(figures) / 1024 if figures else None
+
+
+def checksums():
+    lines = []
+    for size in CHECKSUM_SIZES:
+        lines += processes(f"checksum-{size}",
+                           f"Telling whether the CheckSum of a {size} PE image matches (warm)")
+    return lines or ["Not measured: talmoor-stamp was not built."]
+
+
+def lists():
+    lines = []
+    for count in LIST_COUNTS:
+        for command in ("show", "set"):
+            name = f"list-{command}-{count}"
+            if (results := timer_results(name)) is None:
+                continue
+            lines += processes(name, f"`talmoor-stamp {command}` of {count:,} names from a list")
+            lines += ["| command | per file |", "|---|---|"]
+            lines += [f"| {result['command']} | {duration(result['median'] / count)} |"
+                      for result in results] + [""]
+        peaks = [(f"`talmoor-stamp {command} --files0-from`", list_peak(f"{command}-{count}"),
+                  list_peak(f"{command}-floor-{count}"))
+                 for command in ("show", "set")]
+        peaks = [(title, own, floor) for title, own, floor in peaks if own is not None and floor]
+        if peaks:
+            lines += [f"| program | peak resident memory, {count:,} names (median of 3) | "
+                      "the C program's | to the C program |", "|---|---|---|---|"]
+            lines += [f"| {title} | {own:.1f} MiB | {floor:.1f} MiB | {own / floor:.2f} |"
+                      for title, own, floor in peaks] + [""]
+    if not (WORK / "list-set-1000000.json").exists() and lines:
+        lines.append("- `set` of 1,000,000 names flushes a million files, minutes a run: measured "
+                     "only with TALMOOR_BENCH_LONG=1.")
+    return lines or ["Not measured: talmoor-stamp was not built."]
+
+
 # The figures each change is judged by: (raw figures, program, floor, target ratio).
-FIGURES = [("show-4MiB", "talmoor-stamp show", "C program that does nothing", 1.5),
-           ("set-4MiB", "talmoor-stamp set", "C program that writes and fsyncs the two fields", 1.5),
+FIGURES = [("show-4MiB", "talmoor-stamp show", "C program that does nothing", 1.1),
+           ("set-4MiB", "talmoor-stamp set", "C program that writes and fsyncs the two fields", 1.1),
            ("batch-show", "talmoor-stamp show", "C program making the same system calls", 1.2),
            ("show-wine-4MiB", "talmoor-stamp.exe show", "MinGW program that does nothing", 1.2)]
+CHECKSUM_SIZES = ("4MiB", "256MiB", "2GiB")
+FIGURES += [(f"checksum-{size}", "talmoor-stamp show", "cat FILE > /dev/null", 1.1)
+            for size in CHECKSUM_SIZES]
+LIST_COUNTS = (100000, 1000000)
+FIGURES += [(f"list-show-{count}", "talmoor-stamp show --files0-from",
+             "C program making the same system calls", 1.2) for count in LIST_COUNTS]
+FIGURES += [(f"list-set-{count}", "talmoor-stamp set --files0-from",
+             "C program that writes and fsyncs the two fields", 1.2) for count in LIST_COUNTS]
 FIGURES += [(f"window-{setting}", "talmoor-version-config", "Qt window with one line of text", 1.15)
             for setting, _ in WINDOW_SETTINGS]
 FIGURE_TITLES = {"show-4MiB": "`show`, 4 MiB client", "set-4MiB": "`set`, 4 MiB client",
@@ -204,6 +253,10 @@ FIGURE_TITLES = {"show-4MiB": "`show`, 4 MiB client", "set-4MiB": "`set`, 4 MiB 
                  "show-wine-4MiB": "`talmoor-stamp.exe show` under Wine, 4 MiB client"}
 FIGURE_TITLES.update({f"window-{setting}": f"window to first paint, {title}"
                       for setting, title in WINDOW_SETTINGS})
+FIGURE_TITLES.update({f"checksum-{size}": f"`show` of a PE image with a CheckSum, {size}"
+                      for size in CHECKSUM_SIZES})
+FIGURE_TITLES.update({f"list-{command}-{count}": f"`{command}` of {count:,} names from a list"
+                      for command in ("show", "set") for count in LIST_COUNTS})
 
 
 def cell(value, form="{:.2f}"):
@@ -231,7 +284,14 @@ def changes():
         lines.append(f"| peak resident memory of `show`, {BATCH_FILES:,} files | C program making "
                      f"the same system calls ({batch_floor:.1f} MiB) | "
                      + " | ".join(cell(peak / batch_floor if peak else None) for peak in peaks)
-                     + " | ≤ 3 |")
+                     + " | ≤ 1.2 |")
+    for command in ("show", "set"):
+        for count in LIST_COUNTS:
+            own, floor = list_peak(f"{command}-{count}"), list_peak(f"{command}-floor-{count}")
+            if own is not None and floor:
+                lines.append(f"| peak resident memory of `{command}`, {count:,} names from a list | "
+                             f"C program reading the same list ({floor:.1f} MiB) | "
+                             + " | ".join("–" for _ in STAGES) + f" | {own / floor:.2f} | ≤ 1.2 |")
     text = peak_memory("text")
     if text is not None:
         peaks = [peak_memory(f"window-at-{stage}") for stage in STAGES] + [peak_memory("window")]
@@ -469,6 +529,9 @@ def main():
         + processes("show-wine-4MiB", "talmoor-stamp.exe under Wine, reading a 4 MiB client"),
         [f"## A batch of {BATCH_FILES:,} files (one show, against C programs given the same list)",
          ""] + batch(),
+        ["## The CheckSum read through (against a C loop and cat)", ""] + checksums(),
+        ["## Names from a list (--files0-from, against C programs reading the same list)", ""]
+        + lists(),
         ["## The window", ""] + window() + [""],
         ["## Keys in the file-name field (bench_window_keys, offscreen, one process)", ""]
         + keys(),
