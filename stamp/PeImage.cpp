@@ -85,6 +85,33 @@ bool FieldOverlaps(int64_t field, int64_t start, int64_t end) {
 
 } // namespace
 
+// A stretch of up to 65,536 words cannot overflow a
+// 32-bit sum, so each is added up in 32 bits, which the compiler makes vector adds of many words
+// at once; on a little-endian machine each word is loaded as it lies.
+uint64_t WordsTotal(const unsigned char* bytes, size_t count) {
+    constexpr size_t StretchWords = size_t{1} << 16;
+    const size_t words = count / 2;
+    uint64_t total = 0;
+    for (size_t start = 0; start < words; start += StretchWords) {
+        const size_t end = std::min(words, start + StretchWords);
+        uint32_t stretch = 0;
+        for (size_t index = start; index < end; ++index) {
+            if constexpr (std::endian::native == std::endian::little) {
+                uint16_t word = 0;
+                std::memcpy(&word, bytes + 2 * index, sizeof word);
+                stretch += word;
+            } else {
+                stretch += Word(bytes + 2 * index);
+            }
+        }
+        total += stretch;
+    }
+    if (count % 2 != 0) {
+        total += bytes[count - 1];
+    }
+    return total;
+}
+
 TFileView::TFileView(TRawFile& file, std::vector<TLaidBytes> laid)
     : FFile(file), FLaid(std::move(laid)) {}
 
@@ -179,33 +206,6 @@ bool StampOverlaps(int64_t start, int64_t end) {
 }
 
 namespace {
-
-// The words of a block that starts on a word. A stretch of up to 65,536 words cannot overflow a
-// 32-bit sum, so each is added up in 32 bits, which the compiler makes vector adds of many words
-// at once; on a little-endian machine each word is loaded as it lies.
-uint64_t WordsTotal(const unsigned char* bytes, size_t count) {
-    constexpr size_t StretchWords = size_t{1} << 16;
-    const size_t words = count / 2;
-    uint64_t total = 0;
-    for (size_t start = 0; start < words; start += StretchWords) {
-        const size_t end = std::min(words, start + StretchWords);
-        uint32_t stretch = 0;
-        for (size_t index = start; index < end; ++index) {
-            if constexpr (std::endian::native == std::endian::little) {
-                uint16_t word = 0;
-                std::memcpy(&word, bytes + 2 * index, sizeof word);
-                stretch += word;
-            } else {
-                stretch += Word(bytes + 2 * index);
-            }
-        }
-        total += stretch;
-    }
-    if (count % 2 != 0) {
-        total += bytes[count - 1];
-    }
-    return total;
-}
 
 // What the field's bytes add to the file's words: a byte at an even offset is a word's low byte.
 uint64_t FieldWords(int64_t offset, const TStampFieldBytes& bytes) {
