@@ -37,6 +37,8 @@ constexpr TExample ShowExamples[] = {
     {"talmoor-stamp show --expect 12.34.5 --json build/*.exe",
      "A release gate: exit 0 only when every client holds release 12.34.5 in a consistent "
      "stamp, with one JSON object per client."},
+    {"find clients -name '*.exe' -print0 | talmoor-stamp show --files0-from=-",
+     "Tell the stamp of every client under clients, however many there are, in one run."},
 };
 
 constexpr TExample SetExamples[] = {
