@@ -228,9 +228,9 @@ def lists():
             lines += [f"| {title} | {own:.1f} MiB | {floor:.1f} MiB | {own / floor:.2f} |"
                       for title, own, floor in peaks] + [""]
     if not (WORK / "list-set-1000000.json").exists() and lines:
-        lines.append("- `set` of 1,000,000 names flushes a million files, minutes a run: measured "
-                     "only with TALMOOR_BENCH_LONG=1.")
-    return lines or ["Not measured: talmoor-stamp was not built."]
+        lines += ["- `set` of 1,000,000 names flushes a million files, minutes a run: measured "
+                  "only with TALMOOR_BENCH_LONG=1.", ""]
+    return lines or ["Not measured: talmoor-stamp was not built.", ""]
 
 
 # The figures each change is judged by: (raw figures, program, floor, target ratio).
@@ -289,9 +289,10 @@ def changes():
         for count in LIST_COUNTS:
             own, floor = list_peak(f"{command}-{count}"), list_peak(f"{command}-floor-{count}")
             if own is not None and floor:
+                cells = ["–"] * len(STAGES) + [f"{own / floor:.2f}"]
                 lines.append(f"| peak resident memory of `{command}`, {count:,} names from a list | "
                              f"C program reading the same list ({floor:.1f} MiB) | "
-                             + " | ".join("–" for _ in STAGES) + f" | {own / floor:.2f} | ≤ 1.2 |")
+                             + " | ".join(cells) + " | flat |")
     text = peak_memory("text")
     if text is not None:
         peaks = [peak_memory(f"window-at-{stage}") for stage in STAGES] + [peak_memory("window")]
