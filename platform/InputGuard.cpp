@@ -39,3 +39,7 @@ TModalScope::~TModalScope() {
 bool IsInputBlocked(const QWidget* control) {
     return OpenModals > 0 || (control && IsBlockedByModalWindow(control));
 }
+
+bool MayActOn(const QWidget* control) {
+    return control->isVisible() && !IsInputBlocked(control);
+}

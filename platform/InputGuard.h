@@ -19,3 +19,8 @@ public:
 // Whether input aimed at the control must be refused: a box or dialog of ours is up, or a modal
 // window blocks the control's window as it blocks mouse and keys.
 bool IsInputBlocked(const QWidget* control);
+
+// Whether assistive technology may act on the control now: not while input is blocked, and never
+// on a control that is not shown (a selector of the hidden panel), since what it would change is
+// what the user has not seen.
+bool MayActOn(const QWidget* control);

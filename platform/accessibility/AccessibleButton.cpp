@@ -36,13 +36,15 @@ QAccessible::State TAccessibleButton::state() const {
 
 QStringList TAccessibleButton::actionNames() const {
     QStringList names;
+    if (!widget()->isVisible())
+        return names;
     if (widget()->isEnabled())
         names << (Button()->isCheckable() ? toggleAction() : pressAction());
     return names << QAccessibleWidget::actionNames();
 }
 
 void TAccessibleButton::doAction(const QString& actionName) {
-    if (!widget()->isEnabled() || IsInputBlocked(widget()))
+    if (!widget()->isEnabled() || !MayActOn(widget()))
         return;
     if (actionName == pressAction())
         Button()->click();

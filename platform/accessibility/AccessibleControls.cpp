@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QFrame>
 #include <QLineEdit>
 #include <QVariant>
 
@@ -25,6 +27,12 @@ QAccessibleInterface* AccessibleControlFor(const QString& className, QObject* ob
     const bool onForm = qobject_cast<TForm*>(widget->window()) != nullptr;
     if (!inField && !onForm)
         return nullptr;
+    // A screen reader announces a window by its role; Qt's plain widget would be a filler.
+    if (className == u"TForm" && widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    // Qt's frame reads as a window border; the form's frames only group selectors.
+    if (className == u"QFrame")
+        return new QAccessibleWidget(widget, QAccessible::Pane);
     if (className == u"QLineEdit" && inField)
         return new TAccessibleFileLine(static_cast<QLineEdit*>(widget));
     if (className == u"QComboBox")

@@ -18,7 +18,7 @@ QWidget* TAccessibleFileLine::Field() const {
 }
 
 void TAccessibleFileLine::PutText(const QString& text) {
-    if (!IsInputBlocked(widget()) && !Edit()->isReadOnly())
+    if (MayActOn(widget()) && !Edit()->isReadOnly())
         Edit()->setText(text);
 }
 

@@ -58,13 +58,16 @@ int TAccessibleSelector::indexOfChild(const QAccessibleInterface* child) const {
 }
 
 // Besides opening its list it takes the focus on request, as every other control does (Qt's
-// own interface offers that action for any widget that takes the focus).
+// own interface offers that action for any widget that takes the focus). A hidden one offers
+// nothing, so that a request for the focus is answered no.
 QStringList TAccessibleSelector::actionNames() const {
+    if (!widget()->isVisible())
+        return {};
     return QStringList{showMenuAction(), pressAction()} << QAccessibleWidget::actionNames();
 }
 
 void TAccessibleSelector::doAction(const QString& actionName) {
-    if (IsInputBlocked(widget()))
+    if (!MayActOn(widget()))
         return;
     if (actionName == setFocusAction()) {
         QAccessibleWidget::doAction(actionName);

@@ -308,6 +308,54 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), box);
     }
 
+    // A selector of a hidden panel offers assistive technology nothing and does nothing when
+    // asked: its list stays closed, the focus stays where it was, the label as it was.
+    void HiddenSelectorsRefuseEveryAction_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shown"); // the kind whose panel shows: none, release or beta
+        QTest::addColumn<QString>("action");
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString menu = QAccessibleActionInterface::showMenuAction();
+        const QString focus = QAccessibleActionInterface::setFocusAction();
+        QTest::newRow("vendor at start, Press") << "RelVerVendor"
+                                                << "none" << press;
+        QTest::newRow("beta major at start, focus") << "BetaVerMajor"
+                                                    << "none" << focus;
+        QTest::newRow("vendor beside beta, Press") << "RelVerVendor"
+                                                   << "beta" << press;
+        QTest::newRow("vendor beside beta, menu") << "RelVerVendor"
+                                                  << "beta" << menu;
+        QTest::newRow("major beside beta, focus") << "RelVerMajor"
+                                                  << "beta" << focus;
+        QTest::newRow("minor beside beta, Press") << "RelVerMinor"
+                                                  << "beta" << press;
+        QTest::newRow("beta major beside release, Press") << "BetaVerMajor"
+                                                          << "release" << press;
+        QTest::newRow("beta minor beside release, focus") << "BetaVerMinor"
+                                                          << "release" << focus;
+    }
+    void HiddenSelectorsRefuseEveryAction() {
+        QFETCH(QString, control);
+        QFETCH(QString, shown);
+        QFETCH(QString, action);
+        if (shown != u"none")
+            ReadBothKinds();
+        if (shown == u"beta")
+            QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
+        auto* box = Form().findChild<QComboBox*>(control);
+        QVERIFY(!box->isVisible());
+        QAccessibleInterface* read = Accessible(box);
+        QVERIFY(read && read->actionInterface());
+        QCOMPARE(read->actionInterface()->actionNames(), QStringList());
+        const QString before = FormState(Form());
+        QWidget* focusedBefore = QApplication::focusWidget();
+        read->actionInterface()->doAction(action);
+        QCoreApplication::processEvents();
+        QVERIFY(!box->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), focusedBefore);
+        QCOMPARE(FormState(Form()), before);
+    }
+
     // The window's other controls as assistive technology sees them.
     void ButtonsAndFieldAsAssistiveTechnologySeesThem_data() {
         QTest::addColumn<QString>("control");
@@ -318,14 +366,20 @@ private slots:
         QTest::newRow("Release") << "RadRelease" << int(QAccessible::RadioButton) << "Release";
         QTest::newRow("field") << "" << int(QAccessible::EditableText) << "Executable file";
         QTest::newRow("browse button") << "..." << int(QAccessible::Button) << "Browse";
+        // A screen reader announces the window by its role and caption; the panels only group.
+        QTest::newRow("window") << "TFrmMain" << int(QAccessible::Window)
+                                << "Talmoor Version Config";
+        QTest::newRow("release panel") << "PnlRelease" << int(QAccessible::Pane) << "";
+        QTest::newRow("beta panel") << "PnlBeta" << int(QAccessible::Pane) << "";
     }
     void ButtonsAndFieldAsAssistiveTechnologySeesThem() {
         QFETCH(QString, control);
         QFETCH(int, role);
         QFETCH(QString, name);
-        QWidget* widget = control.isEmpty()   ? Form().EdtFileName->LineEdit()
-                          : control == u"..." ? Form().EdtFileName->Button()
-                                              : Form().findChild<QWidget*>(control);
+        QWidget* widget = control.isEmpty()        ? Form().EdtFileName->LineEdit()
+                          : control == u"..."      ? Form().EdtFileName->Button()
+                          : control == u"TFrmMain" ? &Form()
+                                                   : Form().findChild<QWidget*>(control);
         QAccessibleInterface* read = Accessible(widget);
         QVERIFY(read);
         QCOMPARE(int(read->role()), role);
