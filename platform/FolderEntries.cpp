@@ -29,7 +29,10 @@ QStringList ListFolderEntries(const QString& folder) {
     QDirIterator entries(folder, QDir::AllEntries | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        names.append(entries.fileName());
+        // Such a name cannot be put into the field whole: the field cuts a text at a line break.
+        const QString name = entries.fileName();
+        if (!name.contains(u'\n') && !name.contains(u'\r'))
+            names.append(name);
     }
     const Qt::CaseSensitivity sensitivity = FileNameCase();
     std::sort(names.begin(), names.end(), [sensitivity](const QString& left, const QString& right) {

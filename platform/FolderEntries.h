@@ -13,6 +13,7 @@
 Qt::CaseSensitivity FileNameCase();
 
 // The names of a folder's entries but "." and "..", hidden ones left out as a file manager does,
+// and names with a line break, which the field cannot hold,
 // sorted by FileNameCase as the suggestions' matching needs them; none for a folder that cannot
 // be read. Safe on any thread.
 QStringList ListFolderEntries(const QString& folder);

@@ -105,6 +105,7 @@ private:
     TFileNameEdit* FEdit = nullptr;
     QPushButton* FOther = nullptr;
     std::vector<QString> FChanges;
+    bool FChangedInsideDrop = false;
     std::vector<TOpenFileRequest> FRequests;
     TOpenFileAnswer FAnswer;
     QString FStartFolder;
@@ -148,8 +149,12 @@ private:
         QApplication::sendEvent(target, &enter);
         entered = enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
         QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        const QString before = FEdit->Text();
         QApplication::sendEvent(target, &drop);
         dropped = drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+        // The shell waits for the drop's answer: nothing of the drop is done before it has it.
+        FChangedInsideDrop = FEdit->Text() != before;
+        QCoreApplication::processEvents();
     }
 
     // Types text into the empty, focused field.
@@ -352,6 +357,7 @@ private slots:
         Drop(ontoButton ? static_cast<QWidget*>(FEdit) : Line(), urls, entered, dropped);
         QVERIFY(entered);
         QVERIFY(dropped);
+        QVERIFY(!FChangedInsideDrop);
         const QString path = Native(FDir->Path() / names[taken].toStdString());
         QCOMPARE(FEdit->Text(), path);
         QCOMPARE(FChanges, std::vector<QString>{path});
@@ -708,6 +714,11 @@ private slots:
         MakeFile(FDir->Path() / "gamma.txt");
         MakeFile(FDir->Path() / "other.exe");
         fs::create_directory(FDir->Path() / "games");
+#ifndef Q_OS_WIN
+        // Names the field could not hold: it cuts a text at a line break.
+        MakeFile(FDir->Path() / "game\n.exe");
+        MakeFile(FDir->Path() / "gam\r.exe");
+#endif
         const QString typed = InTmp("%1/gam");
         QAbstractItemView* popup = TypeForSuggestions(typed, 3);
         const size_t typedChanges = FChanges.size();
