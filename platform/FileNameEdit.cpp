@@ -227,7 +227,9 @@ void TFileNameEdit::SuggestPaths(const QString& text) {
 
 // Files dropped from the shell: the first one is taken, its whole path. A drop without a local
 // file is refused: the text changes by typing, pasting, the dialog, a dropped file or a picked
-// suggestion, never by dropped text.
+// suggestion, never by dropped text. The drop is answered at once and its path put in after it,
+// as a paste would be: the program it came from waits for the answer, and would wait through the
+// read and its box.
 bool TFileNameEdit::HandleDropEvent(QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
@@ -242,7 +244,8 @@ bool TFileNameEdit::HandleDropEvent(QEvent* event) {
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     if (type == QEvent::Drop)
-        SetText(path);
+        QMetaObject::invokeMethod(
+            this, [this, path] { SetText(path); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -15,10 +15,14 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -277,6 +281,44 @@ private slots:
         QTRY_VERIFY(read->state().expanded);
         DoAction(box, QAccessibleActionInterface::showMenuAction());
         QTRY_VERIFY(!read->state().expanded);
+    }
+
+    // A dropped client is taken as a pasted path is: the drop is answered at once, and only then
+    // come the field's text, the read and its box, in that order.
+    void ADropIsAnsweredFirstThenTakenAsAPaste_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("dropped") << true;
+        QTest::newRow("pasted") << false;
+    }
+    void ADropIsAnsweredFirstThenTakenAsAPaste() {
+        QFETCH(bool, dropped);
+        MakeStampedFile(FileNamed("release.exe"), {12345, -24690});
+        const QString path = FFixture->PathIn("release.exe");
+        QStringList seen;
+        const TBoxAnswerer boxes([&](const TShownBox& box) {
+            seen << box.Caption + QStringLiteral(": ") + box.Text << Form().EdtFileName->Text();
+        });
+        QLineEdit* line = Form().EdtFileName->LineEdit();
+        if (dropped) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(QDir::fromNativeSeparators(path))});
+            QDragEnterEvent enter({4, 4}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &enter);
+            QDropEvent drop({4, 4}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(line, &drop);
+            QVERIFY(drop.isAccepted());
+            QCOMPARE(seen, QStringList());
+            QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("game.exe"));
+        } else {
+            QApplication::clipboard()->setText(path);
+            line->setFocus();
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+        }
+        QTRY_COMPARE(seen, QStringList({ReadMatches, path}));
+        QCOMPARE(FormState(Form()),
+                 QStringLiteral("beta 10 release 11 panels 01 release 11,34,5 beta 0,0 | "
+                                "Ver: 12.34.5"));
     }
 
     // Every selector of the kind shown takes the focus when assistive technology asks for it,
