@@ -180,6 +180,9 @@ void TFrmMain::EdtFileNameChange() {
         ShowStampMessage(this, *failure);
         return;
     }
+    // The path names a client: the user has reached a file, and the next click is meant for
+    // the controls, not for a suggestion over them.
+    EdtFileName->CloseSuggestionsUntilTyped();
     if (!StampMatches(stamp)) {
         ShowStampMessage(this, soReadMismatch);
         return;

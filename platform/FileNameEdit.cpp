@@ -142,6 +142,11 @@ void TFileNameEdit::HideSuggestions() {
         list->hide();
 }
 
+void TFileNameEdit::CloseSuggestionsUntilTyped() {
+    if (FCompleter != nullptr)
+        FCompleter->Withdraw();
+}
+
 void TFileNameEdit::Browse() {
     if (const std::optional<TDialogStart> start = DialogStartFor(Text())) {
         if (!start->Folder.isEmpty())

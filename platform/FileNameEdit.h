@@ -46,6 +46,11 @@ public:
     // Opens the file-open dialog as the browse button does.
     void Browse();
 
+    // The text has reached a file (a read found its stamp): the suggestions close and stay
+    // closed until the next key that changes the text, so that the next click goes to the
+    // controls they would cover.
+    void CloseSuggestionsUntilTyped();
+
 signals:
     void Change();
 

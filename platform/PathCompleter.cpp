@@ -5,10 +5,13 @@
 #include "InputGuard.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <memory>
 
@@ -72,6 +75,7 @@ TPathCompleter::TPathCompleter(QLineEdit* edit)
 void TPathCompleter::Suggest(const QString& text) {
     FSuggestedFor = text;
     FHeldBack = false;
+    FWithdrawn = false;
     if (text.isEmpty()) {
         popup()->hide();
         return;
@@ -87,6 +91,12 @@ void TPathCompleter::Suggest(const QString& text) {
     if (completionCount() == 0)
         ListFolder(typedFolder);
     ShowMatchesSoon();
+}
+
+void TPathCompleter::Withdraw() {
+    FWithdrawn = true;
+    FHeldBack = false;
+    popup()->hide();
 }
 
 // Once the key has been handled: a box that the key's change brings up comes first, and the
@@ -132,10 +142,22 @@ void TPathCompleter::FolderListed(const QString& typedFolder, const QStringList&
 // The list shows the entries that begin with the text, or goes when there are none. Held back
 // by a box, it comes once the box has gone and the field has the keyboard again.
 void TPathCompleter::ShowMatches() {
+    if (FWithdrawn)
+        return;
     setCompletionPrefix(FSuggestedFor);
+    if (!HasSomethingToOffer()) {
+        popup()->hide();
+        return;
+    }
     FHeldBack = !MayShow();
     if (!FHeldBack)
         complete();
+}
+
+// Some entry other than the text itself: picking that would change nothing.
+bool TPathCompleter::HasSomethingToOffer() {
+    const int count = completionCount();
+    return count > 1 || (count == 1 && currentCompletion() != FSuggestedFor);
 }
 
 // While a box or dialog of ours is up, or a file operation waits, the list stays down: it would
@@ -153,11 +175,38 @@ bool TPathCompleter::eventFilter(QObject* watched, QEvent* event) {
         FEdit->text() == FSuggestedFor)
         ShowMatchesSoon();
     // The type is asked first: popup() makes the list on first use, which comes back here.
-    if (event->type() == QEvent::Show && watched == popup() && !MayShow())
+    if (event->type() == QEvent::Show && watched == popup() && (FWithdrawn || !MayShow()))
         QMetaObject::invokeMethod(popup(), &QWidget::hide, Qt::QueuedConnection);
+    if (event->type() == QEvent::MouseButtonPress && watched == popup()) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!popup()->rect().contains(press->position().toPoint())) {
+            popup()->hide();
+            PassClickOn(*press);
+            return true;
+        }
+    }
     if (IsKeyEvent(event) && watched == popup() && !MayShow()) {
         popup()->hide();
         return true;
     }
     return QCompleter::eventFilter(watched, event);
+}
+
+// The list holds the mouse while it shows, so the press that closes it came to the list; it is
+// handed to the window under the pointer as if the list had never been there, and the release
+// that follows goes to the same control. Qt replays such a press itself only on some platforms,
+// and not at all once the list has taken it, as the completer does.
+void TPathCompleter::PassClickOn(const QMouseEvent& press) {
+    const QPoint global = press.globalPosition().toPoint();
+    QWidget* target = QApplication::widgetAt(global);
+    if (!target || IsInputBlocked(target))
+        return;
+    QWindow* window = target->window()->windowHandle();
+    if (!window)
+        return;
+    const QPointF local = window->mapFromGlobal(global);
+    QMouseEvent replayed(QEvent::MouseButtonPress, local, local, press.globalPosition(),
+                         press.button(), press.buttons(), press.modifiers(),
+                         press.pointingDevice());
+    QCoreApplication::sendEvent(window, &replayed);
 }

@@ -7,11 +7,14 @@
 // (FolderEntries.h), and its list comes up once the listing is there, unless the text has moved
 // on meanwhile; where a box is up by then, once it has gone. Within a listed folder each key only
 // looks its text up in the sorted names.
+// A click outside the list closes it and goes on to the control under the pointer, as it would
+// with no list up: a click on Save saves.
 
 #include <QCompleter>
 #include <QPointer>
 
 class QLineEdit;
+class QMouseEvent;
 class TBackgroundWork;
 class TFolderEntries;
 
@@ -22,8 +25,11 @@ public:
     // is passed over in the list into its text, and each would count as a change.
     explicit TPathCompleter(QLineEdit* edit);
 
-    // Offers the entries that begin with text, or none for an empty text.
+    // Offers the entries that begin with text, or none for an empty text. A list whose one entry
+    // is the text itself is not offered: it has nothing to suggest.
     void Suggest(const QString& text);
+    // Closes the list and keeps it closed until the next Suggest: the text has reached a file.
+    void Withdraw();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,6 +40,8 @@ private:
     void ShowMatchesSoon();
     void ShowMatches();
     bool MayShow() const;
+    bool HasSomethingToOffer();
+    void PassClickOn(const QMouseEvent& press);
 
     QLineEdit* FEdit;
     TFolderEntries* FEntries;
@@ -45,4 +53,5 @@ private:
     // A list kept down by a box, to come once the field has the keyboard again.
     bool FHeldBack = false;
     bool FShowPending = false;
+    bool FWithdrawn = false;
 };

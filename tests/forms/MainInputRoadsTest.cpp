@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -48,6 +49,14 @@ const QString ReleaseRead =
     QStringLiteral("beta 10 release 11 panels 01 release 11,34,5 beta 9,99 | Ver: 12.34.5");
 const QString BetaShown =
     QStringLiteral("beta 11 release 10 panels 10 release 11,34,5 beta 9,99 | Ver: 9.99b");
+
+// The entries the suggestion list offers, in its order.
+QStringList Offered(const QAbstractItemView* list) {
+    QStringList names;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        names << list->model()->index(row, 0).data().toString();
+    return names;
+}
 
 QAccessibleInterface* Accessible(QWidget* control) {
     return QAccessible::queryAccessibleInterface(control);
@@ -108,6 +117,27 @@ private:
         FFixture->ReadClient("beta.exe", {999, -1998});
         FFixture->ReadClient("release.exe", {12345, -24690});
         QCOMPARE(FormState(Form()), ReleaseRead);
+    }
+
+    // In a folder of siblings whose names share a prefix, types the text key by key into the
+    // emptied field, each key's box answered, and gives the suggestion list once the folder has
+    // been listed and the last key handled.
+    QAbstractItemView* TypeWhereSiblingsShareAPrefix(const QString& typed) {
+        for (const char* name : {"game.exe", "game.exe.bak", "game.exe.old"})
+            MakeStampedFile(FileNamed(QString::fromLatin1(name)), {12345, -24690});
+        MakeStampedFile(FileNamed("odd.exe"), {1000, -1999});
+        MakePatternFile(FileNamed("short.exe"), 16);
+        QLineEdit* line = Form().EdtFileName->LineEdit();
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, typed);
+        QAbstractItemView* list = Form().EdtFileName->Completer()->popup();
+        const auto* entries = Form().EdtFileName->Completer()->model();
+        if (!QTest::qWaitFor([entries] { return entries->rowCount() > 0; }))
+            qWarning("the folder was not listed");
+        QCoreApplication::processEvents();
+        return list;
     }
 
 private slots:
@@ -281,6 +311,84 @@ private slots:
         QTRY_VERIFY(read->state().expanded);
         DoAction(box, QAccessibleActionInterface::showMenuAction());
         QTRY_VERIFY(!read->state().expanded);
+    }
+
+    // The suggestion list serves the typing: once a read has found a stamp (the okay box or the
+    // mismatch) it stays closed; after a path that names no file, or no stamp, it comes back,
+    // but not with the text as its one entry.
+    void TheSuggestionsAfterABox_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered"); // none: no list
+        QTest::newRow("the okay box") << "game.exe" << QStringList();
+        QTest::newRow("the mismatch") << "odd.exe" << QStringList();
+        QTest::newRow("a path that names no file")
+            << "game.ex" << QStringList{"game.exe", "game.exe.bak", "game.exe.old"};
+        QTest::newRow("siblings that share the prefix")
+            << "game.exe." << QStringList{"game.exe.bak", "game.exe.old"};
+        QTest::newRow("its one entry is the text") << "short.exe" << QStringList();
+    }
+    void TheSuggestionsAfterABox() {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        QAbstractItemView* list = TypeWhereSiblingsShareAPrefix(typed);
+        QCOMPARE(list->isVisible(), !offered.isEmpty());
+        if (list->isVisible())
+            QCOMPARE(Offered(list), offered);
+        // Nor does it come when the field gets the keyboard again.
+        Form().BtnSave->setFocus();
+        Form().EdtFileName->LineEdit()->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(list->isVisible(), !offered.isEmpty());
+    }
+
+    // A sibling picked from the list is read; the list does not come back over the controls,
+    // and the next key brings it again.
+    void APickAmongSiblingsThatShareAPrefix() {
+        QAbstractItemView* list = TypeWhereSiblingsShareAPrefix(QStringLiteral("game.exe."));
+        QVERIFY(list->isVisible());
+        QLineEdit* line = Form().EdtFileName->LineEdit();
+        QTest::keyClick(line, Qt::Key_Down);
+        QTest::keyClick(line, Qt::Key_Return);
+        QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("game.exe.bak"));
+        QCOMPARE(FFixture->Log().Boxes.last(), ReadMatches);
+        QCoreApplication::processEvents();
+        QVERIFY(!list->isVisible());
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTRY_VERIFY(list->isVisible());
+        QCOMPARE(Offered(list), QStringList{"game.exe.bak"});
+    }
+
+    // With the list up, a click on a control that it does not cover closes the list and acts on
+    // that control in the same click. The list holds the mouse, so the press comes to it.
+    void AClickOutsideTheListActsOnTheControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("Save") << "BtnSave";
+        QTest::newRow("the vendor selector") << "RelVerVendor";
+    }
+    void AClickOutsideTheListActsOnTheControl() {
+        QFETCH(QString, control);
+        FFixture->ReadClient("client.exe", {12345, -24690});
+        QAbstractItemView* list = TypeWhereSiblingsShareAPrefix(QStringLiteral("game.exe.b"));
+        QVERIFY(list->isVisible());
+        auto* target = Form().findChild<QWidget*>(control);
+        const QPoint at(target->width() / 2, target->height() - 3);
+        const QPoint global = target->mapToGlobal(at);
+        QVERIFY(!list->window()->frameGeometry().contains(global));
+        const qsizetype boxes = FFixture->Log().Boxes.size();
+        QTest::mousePress(list, Qt::LeftButton, {}, list->mapFromGlobal(global));
+        QVERIFY(!list->isVisible());
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("game.exe.b"));
+        if (control == u"BtnSave") {
+            QCOMPARE(FFixture->Log().Boxes.size(), boxes + 1);
+            QCOMPARE(FFixture->Log().Boxes.last(),
+                     QStringLiteral("Failed: Could not open game.exe file."));
+        } else {
+            QTRY_VERIFY(Form().RelVerVendor->view()->isVisible());
+            QCOMPARE(FFixture->Log().Boxes.size(), boxes);
+            Form().RelVerVendor->hidePopup();
+        }
+        QVERIFY(!fs::exists(FileNamed("game.exe.b")));
     }
 
     // A dropped client is taken as a pasted path is: the drop is answered at once, and only then
