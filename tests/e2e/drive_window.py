@@ -373,6 +373,7 @@ def DriveProgram(program, folder, client, original):
     AccessibilityWhileTheBoxIsUp(window, beta, beta_original)
     AccessibilityToggleAndPress(window, beta, beta_original)
     TypingWhileTheListSuggests(window)
+    ClicksLandWhereAimed(window, os.path.join(os.path.dirname(folder), "siblings"))
 
     status = CloseWindow(program)
     Expect("the program's exit status", status, 0)
@@ -462,11 +463,85 @@ def TypingWhileTheListSuggests(window):
         window.AnswerBox(caption, "File version looks okay." if caption == "File OK"
                          else "Could not open game.exe file.", by_key=True)
         Expect(f"the field after {typed!r}", Text(window.FileField), typed)
-    # The list, back once the last box has gone, holds the keyboard until Escape closes it.
+    # The last key named the client: no list comes back once its box has gone, and Escape
+    # changes nothing.
     Keys("Escape")
     Expect("the field after Escape", Text(window.FileField), "client.exe")
     Step("typed key by key with the list suggesting, each box took the keyboard and a key "
          "typed while it was up went nowhere")
+
+
+def Click(node, program):
+    """A real click of the mouse near the bottom right corner of a control, through the X
+    server; the window is activated first, as a user's first click would."""
+    ActivateWindow(program)
+    extents = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(extents.x + extents.width - 6),
+                    str(extents.y + extents.height - 5), "click", "1"], check=True)
+
+
+def VisibleWindowsBelow(program, node):
+    """The program's windows shown right below a control: its suggestion list, when it is up."""
+    extents = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
+                            "--name", ""], capture_output=True, text=True)
+    below = []
+    for window in found.stdout.split():
+        shown = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                               capture_output=True, text=True).stdout
+        geometry = dict(line.split("=", 1) for line in shown.split())
+        if (abs(int(geometry.get("Y", -1000)) - (extents.y + extents.height)) <= 4 and
+                abs(int(geometry.get("X", -1000)) - extents.x) <= 4):
+            below.append(window)
+    return below
+
+
+def TypeIntoTheField(window, key):
+    """Types one key at the end of the field's text."""
+    ActivateWindow(window.Program)
+    Briefly(lambda: Atspi.Component.grab_focus(window.FileField))
+    window.WaitUntil("the keyboard in the field",
+                     lambda: Has(window.FileField, Atspi.StateType.FOCUSED))
+    Keys("End", key)
+
+
+def ClicksLandWhereAimed(window, siblings):
+    """Real clicks with clients whose names share a prefix: once a client has been read no
+    suggestion list covers the controls, and a click on the vendor selector opens it rather
+    than picking a sibling; with the list up over a path that names no file, one click on Save
+    closes the list and saves (here: fails to open that path) in the same click."""
+    os.mkdir(siblings)
+    clients = {name: MakeClient(os.path.join(siblings, name), 12345, -24690)
+               for name in ("game.exe", "game.exe.bak", "game.exe.old")}
+    game = os.path.join(siblings, "game.exe")
+    # The last key names the client, while the list suggests it and its siblings.
+    window.NameFile(game[:-1])
+    window.AnswerBox("Failed", "Could not open game.exe file.")
+    TypeIntoTheField(window, "e")
+    window.AnswerBox("File OK", "File version looks okay.", by_key=True)
+    window.WaitUntil("the release panel shown",
+                     lambda: Has(window.Vendor, Atspi.StateType.SHOWING))
+    Click(window.Vendor, window.Program)
+    window.WaitUntil("the vendor's list open by a click",
+                     lambda: Has(window.Vendor, Atspi.StateType.EXPANDED))
+    Keys("Escape")
+    window.WaitUntil("the vendor's list closed",
+                     lambda: not Has(window.Vendor, Atspi.StateType.EXPANDED))
+    Expect("the field after a click on the vendor", Text(window.FileField), game)
+    Expect("boxes after a click on the vendor", window.AnyAlert(), None)
+    Step("after a read no list covers the controls: a click on the vendor opens it")
+
+    TypeIntoTheField(window, "period")
+    window.AnswerBox("Failed", "Could not open game.exe file.", by_key=True)
+    window.WaitUntil("the suggestion list up for a path that names no file",
+                     lambda: VisibleWindowsBelow(window.Program, window.FileField))
+    Click(window.Save, window.Program)
+    window.AnswerBox("Failed", "Could not open game.exe file.")
+    Expect("the field after the click on Save", Text(window.FileField), game + ".")
+    Expect("files beside the siblings", sorted(os.listdir(siblings)), sorted(clients))
+    for name, data in clients.items():
+        ExpectBytes(os.path.join(siblings, name), data)
+    Step("with the list up, one click on Save closed it and saved")
 
 
 def main():
