@@ -1,6 +1,7 @@
 #include "FolderEntries.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <mutex>
@@ -39,6 +40,10 @@ QStringList ListFolderEntries(const QString& folder) {
         return left.compare(right, sensitivity) < 0;
     });
     return names;
+}
+
+QDateTime FolderChangeTime(const QString& folder) {
+    return QFileInfo(folder).lastModified();
 }
 
 void SetFolderLister(TFolderLister lister) {

@@ -4,6 +4,7 @@
 // a walk through the icon theme per entry, and the suggestions show none.
 
 #include <QAbstractListModel>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,10 @@ Qt::CaseSensitivity FileNameCase();
 // sorted by FileNameCase as the suggestions' matching needs them; none for a folder that cannot
 // be read. Safe on any thread.
 QStringList ListFolderEntries(const QString& folder);
+
+// When the folder was last changed (an entry made, renamed or removed); invalid for one that
+// cannot be read. Safe on any thread.
+QDateTime FolderChangeTime(const QString& folder);
 
 // How suggestions list a folder; ListFolderEntries unless a test holds or replaces it. Called on
 // a thread of its own.

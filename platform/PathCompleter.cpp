@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -84,10 +85,12 @@ void TPathCompleter::Suggest(const QString& text) {
     if (typedFolder != FEntries->TypedFolder()) {
         // The last folder's names would complete to the wrong folder.
         FEntries->SetEntries(typedFolder, {});
+        FListedChange.reset();
         ListFolder(typedFolder);
     }
     setCompletionPrefix(text);
-    // An entry made since the folder was listed shows once it is listed again.
+    // Keys within the folder look up the names listed; one that matches none asks whether the
+    // folder has changed since, so that an entry made meanwhile shows.
     if (completionCount() == 0)
         ListFolder(typedFolder);
     ShowMatchesSoon();
@@ -114,27 +117,49 @@ void TPathCompleter::ShowMatchesSoon() {
         Qt::QueuedConnection);
 }
 
+// What a listing found: the folder's names, or that it has not changed since it was listed.
+struct TPathCompleter::TListed {
+    bool Unchanged = false;
+    QDateTime Changed;
+    QStringList Names;
+};
+
+// One listing at a time, so that a folder whose file system hangs holds one thread however many
+// keys follow; the folder the text is in by the time it ends is listed next, if it has changed
+// or is another.
 void TPathCompleter::ListFolder(const QString& typedFolder) {
-    if (FListing && FListingFolder == typedFolder)
+    if (FListing) {
+        // Asked again after it: the one under way may have looked before a change.
+        FListAgain = true;
         return;
-    // A listing of another folder still under way is left to end unheard.
-    delete FListing;
-    auto names = std::make_shared<QStringList>();
-    FListing = new TBackgroundWork([names, folder = FolderNamedBy(typedFolder),
-                                    list = FolderLister()] { *names = list(folder); },
-                                   this);
+    }
+    const std::optional<QDateTime> known =
+        typedFolder == FEntries->TypedFolder() ? FListedChange : std::nullopt;
+    auto listed = std::make_shared<TListed>();
+    FListing = new TBackgroundWork(
+        [listed, known, folder = FolderNamedBy(typedFolder), list = FolderLister()] {
+            listed->Changed = FolderChangeTime(folder);
+            listed->Unchanged = known && *known == listed->Changed;
+            if (!listed->Unchanged)
+                listed->Names = list(folder);
+        },
+        this);
     FListingFolder = typedFolder;
-    connect(FListing, &TBackgroundWork::Ended, this, [this, typedFolder, names] {
+    connect(FListing, &TBackgroundWork::Ended, this, [this, typedFolder, listed] {
         FListing->deleteLater();
         FListing = nullptr;
-        FolderListed(typedFolder, *names);
+        if (!listed->Unchanged)
+            FolderListed(typedFolder, *listed);
+        if (std::exchange(FListAgain, false))
+            ListFolder(TypedFolderOf(FSuggestedFor));
     });
 }
 
-void TPathCompleter::FolderListed(const QString& typedFolder, const QStringList& names) {
+void TPathCompleter::FolderListed(const QString& typedFolder, const TListed& listed) {
     if (TypedFolderOf(FSuggestedFor) != typedFolder)
         return;
-    FEntries->SetEntries(typedFolder, names);
+    FEntries->SetEntries(typedFolder, listed.Names);
+    FListedChange = listed.Changed;
     if (FEdit->text() == FSuggestedFor)
         ShowMatches();
 }

@@ -5,13 +5,18 @@
 // to act on.
 // A key never waits for the file system: a folder is listed and sorted on a thread of its own
 // (FolderEntries.h), and its list comes up once the listing is there, unless the text has moved
-// on meanwhile; where a box is up by then, once it has gone. Within a listed folder each key only
-// looks its text up in the sorted names.
+// on meanwhile; where a box is up by then, once it has gone. A folder is listed once while the
+// text stays in it: each key only looks its text up in the sorted names, and it is listed again
+// only when the text goes into another folder or it has changed since. At most one listing is
+// under way at a time.
 // A click outside the list closes it and goes on to the control under the pointer, as it would
 // with no list up: a click on Save saves.
 
 #include <QCompleter>
+#include <QDateTime>
 #include <QPointer>
+
+#include <optional>
 
 class QLineEdit;
 class QMouseEvent;
@@ -35,8 +40,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TListed;
     void ListFolder(const QString& typedFolder);
-    void FolderListed(const QString& typedFolder, const QStringList& names);
+    void FolderListed(const QString& typedFolder, const TListed& listed);
     void ShowMatchesSoon();
     void ShowMatches();
     bool MayShow() const;
@@ -47,9 +53,13 @@ private:
     TFolderEntries* FEntries;
     // The text suggestions were last asked for.
     QString FSuggestedFor;
-    // The listing under way, and the folder it lists as typed.
+    // The listing under way, the folder it lists as typed, and whether keys have asked for a
+    // listing meanwhile, to be made once it ends.
     QPointer<TBackgroundWork> FListing;
     QString FListingFolder;
+    bool FListAgain = false;
+    // When the folder whose names the list holds was last changed, as its listing saw it.
+    std::optional<QDateTime> FListedChange;
     // A list kept down by a box, to come once the field has the keyboard again.
     bool FHeldBack = false;
     bool FShowPending = false;

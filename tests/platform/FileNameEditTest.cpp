@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -78,13 +79,14 @@ QStringList Offered(const QAbstractItemView* list) {
     return names;
 }
 
-// Listings of one folder wait at a gate; every other folder is listed at once. Installed as the
-// suggestions' lister while it lives.
+// Listings of one folder (none for an empty name) wait at a gate; every other folder is listed at
+// once. Installed as the suggestions' lister while it lives; counts the listings.
 class THeldListing : public THeldGate {
 public:
     explicit THeldListing(const QString& heldFolder) {
         SetFolderLister([this, heldFolder](const QString& folder) {
-            if (QDir(folder) == QDir(heldFolder))
+            ++FListed;
+            if (!heldFolder.isEmpty() && QDir(folder) == QDir(heldFolder))
                 Pass();
             return ListFolderEntries(folder);
         });
@@ -92,6 +94,12 @@ public:
     ~THeldListing() { SetFolderLister({}); }
     THeldListing(const THeldListing&) = delete;
     THeldListing& operator=(const THeldListing&) = delete;
+
+    // How many listings of any folder have begun.
+    int Listed() const { return FListed; }
+
+private:
+    std::atomic<int> FListed = 0;
 };
 
 } // namespace
@@ -162,6 +170,17 @@ private:
         ShowActive();
         Line()->setFocus();
         FEdit->SetInitialText(QString());
+        QTest::keyClicks(Line(), text);
+        return FEdit->Completer()->popup();
+    }
+
+    // Types text at the end of the focused field, which holds start; only the typed keys ask
+    // for suggestions.
+    QAbstractItemView* TypeAfter(const QString& start, const QString& text) {
+        ShowActive();
+        Line()->setFocus();
+        FEdit->SetInitialText(start);
+        Line()->end(false);
         QTest::keyClicks(Line(), text);
         return FEdit->Completer()->popup();
     }
@@ -844,19 +863,41 @@ private slots:
         QCOMPARE(Offered(popup), QStringList{"game.exe"});
     }
 
+    // A folder is listed once while the text stays in it: keys that match nothing look among
+    // the names already listed; it is listed again once it has changed.
+    void AFolderIsListedOnceWhileTheTextStaysInIt() {
+        MakeFile(FDir->Path() / "game.exe");
+        const THeldListing counting{QString()};
+        QAbstractItemView* popup = TypeAfter(InTmp("%1/"), QStringLiteral("g"));
+        QTRY_VERIFY(popup->isVisible());
+        QTest::keyClicks(Line(), QStringLiteral("xyz"));
+        QTest::keyClick(Line(), Qt::Key_Backspace);
+        MakeFile(FDir->Path() / "gxy.exe");
+        fs::last_write_time(FDir->Path(),
+                            fs::last_write_time(FDir->Path()) + std::chrono::seconds(5));
+        QTest::keyClick(Line(), Qt::Key_Backspace);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(Offered(popup), QStringList{"gxy.exe"});
+        QCOMPARE(counting.Listed(), 2);
+    }
+
     // A listing that ends after the text has gone into another folder offers nothing of its
-    // folder there.
+    // folder there; the folder the text is in by then is listed next, not before: one listing
+    // is under way at a time.
     void AListingOvertakenByTheTextOffersNothing() {
         MakeFile(FDir->Path() / "game.exe");
         MakeFile(FDir->Path() / "sub" / "gold.exe");
         THeldListing listing(Tmp());
-        QAbstractItemView* popup = TypeIntoEmptyField(InTmp("%1/g"));
+        QAbstractItemView* popup = TypeAfter(InTmp("%1/"), QStringLiteral("g"));
+        QTRY_COMPARE(listing.Arrived(), 1);
         QTest::keyClick(Line(), Qt::Key_Backspace);
         QTest::keyClicks(Line(), InTmp("sub/g"));
-        QTRY_COMPARE(Offered(popup), QStringList{"gold.exe"});
+        // Given the moment another thread would take to begin a listing of its own.
+        QVERIFY(!QTest::qWaitFor([&listing] { return listing.Listed() > 1; }, 200));
+        QVERIFY(!popup->isVisible());
         listing.Open();
-        QTRY_VERIFY(listing.Passed() == 1);
-        QTest::qWait(20);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(listing.Passed(), 1);
         QCOMPARE(Offered(popup), QStringList{"gold.exe"});
         QTest::keyClick(Line(), Qt::Key_Down);
         QTest::keyClick(Line(), Qt::Key_Return);
