@@ -9,7 +9,61 @@
 #include <cstdlib>
 #include <mutex>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace {
+
+// Xlib writes the server's refusal ("Authorization required, but no authorization protocol
+// specified") straight to the standard error before Qt gives up; so the standard error goes to a
+// file of its own while the window system starts, and on to where it went once the start has
+// worked.
+class TStandardErrorHold {
+public:
+    void Begin() {
+#ifdef Q_OS_UNIX
+        std::fflush(stderr);
+        FHeld = std::tmpfile();
+        if (!FHeld)
+            return;
+        FSaved = dup(STDERR_FILENO);
+        if (FSaved < 0 || dup2(fileno(FHeld), STDERR_FILENO) < 0)
+            End(false);
+#endif
+    }
+
+    // Puts the standard error back; with pass, what was written meanwhile goes on to it.
+    void End(bool pass) {
+#ifdef Q_OS_UNIX
+        if (!FHeld)
+            return;
+        std::fflush(stderr);
+        if (FSaved >= 0) {
+            dup2(FSaved, STDERR_FILENO);
+            close(FSaved);
+        }
+        FSaved = -1;
+        if (pass) {
+            std::rewind(FHeld);
+            char buffer[4096];
+            for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, FHeld)) > 0;)
+                std::fwrite(buffer, 1, read, stderr);
+            std::fflush(stderr);
+        }
+        std::fclose(FHeld);
+        FHeld = nullptr;
+#else
+        (void)pass;
+#endif
+    }
+
+private:
+    std::FILE* FHeld = nullptr;
+    int FSaved = -1;
+};
+
+TStandardErrorHold StandardErrorHold;
 
 struct THeldMessage {
     QtMsgType Type;
@@ -30,6 +84,7 @@ QByteArray WindowSystemFailure(int argc, char** argv);
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
+        StandardErrorHold.End(false);
         const QByteArray line = WindowSystemFailure(WatchedArgc, WatchedArgv);
         std::fputs(line.constData(), stderr);
         std::fputc('\n', stderr);
@@ -83,10 +138,12 @@ int& WatchingWindowSystemStart(int& argc, char** argv) {
     WatchedArgc = argc;
     WatchedArgv = argv;
     Previous = qInstallMessageHandler(&HoldMessage);
+    StandardErrorHold.Begin();
     return argc;
 }
 
 void WindowSystemStarted() {
+    StandardErrorHold.End(true);
     qInstallMessageHandler(Previous);
     QList<THeldMessage> held;
     {

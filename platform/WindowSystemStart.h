@@ -4,8 +4,9 @@
 // hint to reinstall it that does not help; instead the program ends with one line that names
 // what could not be opened,
 //     talmoor-version-config: cannot open display ":7"
-// and exit status 1. Qt's own messages meanwhile are held and, once the start has worked, handed
-// on as they came.
+// and exit status 1, whatever the window system's own library printed before it failed. Qt's own
+// messages and the standard error meanwhile are held and, once the start has worked, handed on
+// as they came.
 
 // Holds Qt's messages from here on; runs before the application object, passing argc through.
 int& WatchingWindowSystemStart(int& argc, char** argv);
