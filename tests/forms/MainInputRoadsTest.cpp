@@ -323,8 +323,9 @@ private slots:
         QTest::newRow("the mismatch") << "odd.exe" << QStringList();
         QTest::newRow("a path that names no file")
             << "game.ex" << QStringList{"game.exe", "game.exe.bak", "game.exe.old"};
+        // Not "game.exe.": Windows drops a trailing dot, and that names game.exe itself.
         QTest::newRow("siblings that share the prefix")
-            << "game.exe." << QStringList{"game.exe.bak", "game.exe.old"};
+            << "game.exe.b" << QStringList{"game.exe.bak"};
         QTest::newRow("its one entry is the text") << "short.exe" << QStringList();
     }
     void TheSuggestionsAfterABox() {
@@ -344,9 +345,10 @@ private slots:
     // A sibling picked from the list is read; the list does not come back over the controls,
     // and the next key brings it again.
     void APickAmongSiblingsThatShareAPrefix() {
-        QAbstractItemView* list = TypeWhereSiblingsShareAPrefix(QStringLiteral("game.exe."));
+        QAbstractItemView* list = TypeWhereSiblingsShareAPrefix(QStringLiteral("game.ex"));
         QVERIFY(list->isVisible());
         QLineEdit* line = Form().EdtFileName->LineEdit();
+        QTest::keyClick(line, Qt::Key_Down);
         QTest::keyClick(line, Qt::Key_Down);
         QTest::keyClick(line, Qt::Key_Return);
         QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("game.exe.bak"));

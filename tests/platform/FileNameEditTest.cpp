@@ -873,8 +873,11 @@ private slots:
         QTest::keyClicks(Line(), QStringLiteral("xyz"));
         QTest::keyClick(Line(), Qt::Key_Backspace);
         MakeFile(FDir->Path() / "gxy.exe");
+        // Beyond any clock's tick; where a folder's time cannot be set (Wine), the new entry has
+        // changed it already.
+        std::error_code unset;
         fs::last_write_time(FDir->Path(),
-                            fs::last_write_time(FDir->Path()) + std::chrono::seconds(5));
+                            fs::last_write_time(FDir->Path()) + std::chrono::seconds(5), unset);
         QTest::keyClick(Line(), Qt::Key_Backspace);
         QTRY_VERIFY(popup->isVisible());
         QCOMPARE(Offered(popup), QStringList{"gxy.exe"});
