@@ -5,17 +5,24 @@
 //                        (QIcon::addFile), so that Qt works out each file's format;
 //   --icon-as-png        the same files, each read as PNG without probing for other formats;
 //   --icon-on-demand     the same files offered by size and decoded only when a size is asked
-//                        for, as talmoor-version-config sets its icon.
+//                        for, as talmoor-version-config sets its icon;
+//   --no-bus-launch      where there is no session bus, sets its address to one that launches
+//                        none, as talmoor-version-config does: without it Qt's accessibility
+//                        layer runs dbus-launch at each start, which talmoor-version-config
+//                        does not pay.
 #include "look/RenderingsIcon.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -43,9 +50,24 @@ QIcon IconAsPng() {
     return icon;
 }
 
+bool HasOption(int argc, char* argv[], const char* option) {
+    return std::any_of(argv + 1, argv + argc, [option](const char* argument) {
+        return std::strcmp(argument, option) == 0;
+    });
+}
+
+void WithoutLaunchedSessionBus() {
+    const QString userBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") &&
+        !(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && QFileInfo::exists(userBus)))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (HasOption(argc, argv, "--no-bus-launch"))
+        WithoutLaunchedSessionBus();
     QApplication application(argc, argv);
     const QStringList options = QApplication::arguments().mid(1);
     std::unique_ptr<QWidget> window;

@@ -2,7 +2,8 @@
 // platform: each key to the box it brings up painted, against a plain line edit whose every
 // change opens a message box (the floor), the two taking turns key by key; the first key in
 // folders of many entries; and the longest the user-interface thread went without turning its
-// event loop while the suggestion list filled. Writes the raw figures as JSON.
+// event loop while the suggestion list filled; and a key that matches none of a million listed
+// entries. Writes the raw figures as JSON.
 //
 // bench_window_keys --json FILE --folder FOLDER [--rounds N]
 
@@ -205,8 +206,8 @@ QJsonObject FirstKey(TBoxCloser& closer, const QString& folder, int entries) {
     // The box has gone: the window manager would give the window the keyboard back.
     form.activateWindow();
     QAbstractItemView* list = form.EdtFileName->Completer()->popup();
-    const bool offered = WaitUntil(
-        [&] { return list->isVisible() && list->model()->rowCount() == entries; }, 60000);
+    const bool offered =
+        WaitUntil([&] { return list->isVisible() && list->model()->rowCount() == entries; }, 60000);
     const double toList = Now() - start;
     // A little longer, for whatever the list does once it shows.
     WaitUntil([] { return false; }, 100);
@@ -214,6 +215,32 @@ QJsonObject FirstKey(TBoxCloser& closer, const QString& folder, int entries) {
     return {{"entries", entries},
             {"key_to_box", toBox ? *toBox : -1},
             {"key_to_list", offered ? toList : -1},
+            {"longest_stall", stalls.Longest}};
+}
+
+// In a fresh window whose list offers every entry of the folder: one more letter that matches
+// none. Gives that key to its box painted and the longest stall of the event loop from the key
+// until 3 s after it, long enough for a listing of the folder that the key might start to end
+// and reach the list.
+QJsonObject NonMatchingKey(TBoxCloser& closer, const QString& folder, int entries) {
+    TFrmMain form;
+    form.show();
+    QLineEdit* line = form.EdtFileName->LineEdit();
+    form.EdtFileName->SetInitialText(QDir::toNativeSeparators(folder + u'/'));
+    KeyToBox(closer, &form, line, 'f');
+    form.activateWindow();
+    QAbstractItemView* list = form.EdtFileName->Completer()->popup();
+    const bool offered = WaitUntil(
+        [&] { return list->isVisible() && list->model()->rowCount() == entries; }, 120000);
+    TStallMeter stalls;
+    stalls.Start();
+    const std::optional<double> toBox = KeyToBox(closer, &form, line, 'x');
+    form.activateWindow();
+    WaitUntil([] { return false; }, 3000);
+    stalls.Stop();
+    return {{"entries", entries},
+            {"listed", offered},
+            {"key_to_box", toBox ? *toBox : -1},
             {"longest_stall", stalls.Longest}};
 }
 
@@ -251,6 +278,10 @@ int main(int argc, char** argv) {
         for (int run = 0; run < 5; ++run)
             first.append(FirstKey(closer, FolderOfEntries(parent, entries), entries));
     result.insert("first_key", first);
+    QJsonArray nonMatching;
+    for (int run = 0; run < 3; ++run)
+        nonMatching.append(NonMatchingKey(closer, FolderOfEntries(parent, 1000000), 1000000));
+    result.insert("non_matching_key", nonMatching);
     QFile out(json);
     if (!out.open(QIODevice::WriteOnly))
         return 1;

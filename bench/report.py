@@ -369,6 +369,17 @@ def keys():
             f"| {entries:,} | {ms(statistics.median(run['key_to_box'] for run in runs))} | "
             f"{ms(statistics.median(run['key_to_list'] for run in runs))} | "
             f"{ms(statistics.median(stalls))} | {ms(max(stalls))} |")
+    runs = figures.get("non_matching_key", [])
+    if runs:
+        stalls = [run["longest_stall"] for run in runs]
+        lines += ["", "**A key that matches none of the entries listed** (the list offering every "
+                  f"entry, then one more letter; median of {len(runs)} fresh windows; the longest "
+                  "stall from the key until 3 s after)", "",
+                  "| entries | key to its box painted | longest stall (median) | longest stall "
+                  "(worst) |", "|---|---|---|---|",
+                  f"| {runs[0]['entries']:,} | "
+                  f"{ms(statistics.median(run['key_to_box'] for run in runs))} | "
+                  f"{ms(statistics.median(stalls))} | {ms(max(stalls))} |"]
     return lines + [""]
 
 
