@@ -67,6 +67,8 @@ TPathCompleter::TPathCompleter(QLineEdit* edit)
     edit->installEventFilter(this);
     // Rows of one height are laid out without measuring each, and a hundred at a time between
     // turns of the event loop, whatever their number.
+    // A click outside the list is passed on by PassClickOn alone, on every platform.
+    popup()->setAttribute(Qt::WA_NoMouseReplay);
     if (auto* list = qobject_cast<QListView*>(popup())) {
         list->setUniformItemSizes(true);
         list->setLayoutMode(QListView::Batched);
@@ -219,8 +221,8 @@ bool TPathCompleter::eventFilter(QObject* watched, QEvent* event) {
 
 // The list holds the mouse while it shows, so the press that closes it came to the list; it is
 // handed to the window under the pointer as if the list had never been there, and the release
-// that follows goes to the same control. Qt replays such a press itself only on some platforms,
-// and not at all once the list has taken it, as the completer does.
+// that follows goes to the same control. Qt replays such a press itself on some platforms only
+// (not on X11), and is told not to, so that no control gets the press twice.
 void TPathCompleter::PassClickOn(const QMouseEvent& press) {
     const QPoint global = press.globalPosition().toPoint();
     QWidget* target = QApplication::widgetAt(global);
