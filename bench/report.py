@@ -517,9 +517,10 @@ def findings():
                      f"{biggest:,} entries the event loop never went longer than {worst:.1f} ms "
                      "without a turn while the suggestion list filled.")
     if daemons_left("text") and daemons_left("window") == 0:
-        lines.append("- On X without a session bus even the one-line Qt window has dbus-launch start a "
-                     "bus for the display, pays for it and leaves its dbus-daemon running; "
-                     "talmoor-version-config asks for no bus there, hence a ratio below 1.")
+        lines.append("- On X without a session bus a plain Qt window has dbus-launch start a bus for "
+                     "the display and leaves its dbus-daemon running; talmoor-version-config asks "
+                     "for no bus there, and in the timings the floors are given the same setting "
+                     "(--no-bus-launch), so that like is compared with like.")
     return lines or ["- Only the core was measured."]
 
 
