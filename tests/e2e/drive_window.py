@@ -326,6 +326,12 @@ def Drive(program_path, folder):
 def DriveProgram(program, folder, client, original):
     window = TWindow(program)
     Step(f"found the window {CAPTION!r}")
+    # A screen reader announces a window by its role; the panels only group the selectors.
+    Expect("the window's role", window.Frame.get_role(), Atspi.Role.FRAME)
+    Expect("roles inside the window", sorted(node.get_role_name() for node in
+                                             FindAll(window.Frame, lambda node: node.get_role() in
+                                                     (Atspi.Role.FRAME, Atspi.Role.PANEL))),
+           ["panel", "panel"])
     Expect("the task bar's name for the window", TaskBarTitle(program), TITLE)
     window.ExpectState("start state", label="Ver: 1.00.0", file="game.exe",
                        **{"beta enabled": False, "release enabled": False, "beta checked": False,
@@ -419,6 +425,23 @@ def AccessibilityWhileTheBoxIsUp(window, beta, beta_original):
                                      "beta showing": [True] * 2})
     Step("Press, Toggle and a new text are refused while a box is up")
     TakeFocusOneByOne(window, window.BetaSelectors)
+    HiddenSelectorsRefuse(window, [window.Vendor, window.Major, window.Minor])
+
+
+def HiddenSelectorsRefuse(window, hidden):
+    """The selectors of the hidden panel offer no action and refuse the keyboard: a screen
+    reader cannot change a version nobody sees."""
+    before = window.State()
+    for selector in hidden:
+        name = selector.get_name()
+        Expect(f"{name!r} showing", Has(selector, Atspi.StateType.SHOWING), False)
+        Expect(f"actions of the hidden {name!r}", selector.get_n_actions(), 0)
+        Expect(f"grab_focus on the hidden {name!r}", Atspi.Component.grab_focus(selector), False)
+        Expect(f"the keyboard on the hidden {name!r}", Has(selector, Atspi.StateType.FOCUSED),
+               False)
+    Expect("after the hidden selectors were asked", window.State(), before)
+    Step("the hidden selectors offer nothing and refuse the keyboard: "
+         + ", ".join(selector.get_name() for selector in hidden))
 
 
 def AccessibilityToggleAndPress(window, beta, beta_original):
