@@ -3,7 +3,7 @@
 // change opens a message box (the floor), the two taking turns key by key; the first key in
 // folders of many entries; and the longest the user-interface thread went without turning its
 // event loop while the suggestion list filled; and a key that matches none of a million listed
-// entries. Writes the raw figures as JSON.
+// entries; and the file dialog opened and moved on big folders. Writes the raw figures as JSON.
 //
 // bench_window_keys --json FILE --folder FOLDER [--rounds N]
 
@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -244,6 +246,72 @@ QJsonObject NonMatchingKey(TBoxCloser& closer, const QString& folder, int entrie
             {"longest_stall", stalls.Longest}};
 }
 
+// The program's resident memory in MiB.
+double ResidentMiB() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576 : -1;
+}
+
+// Turns the event loop until the open dialog's list holds that many entries of the folder, and
+// 100 ms more; gives the time from start until it held them, or -1.
+double UntilTheDialogLists(QFileDialog* dialog, const QString& folder, int entries, double start) {
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    const bool listed = model && WaitUntil(
+                                     [&] {
+                                         const QModelIndex root = model->index(folder);
+                                         if (model->canFetchMore(root))
+                                             model->fetchMore(root);
+                                         return model->rowCount(root) >= entries;
+                                     },
+                                     120000);
+    const double took = Now() - start;
+    WaitUntil([] { return false; }, 100);
+    return listed ? took : -1;
+}
+
+// The file dialog from the field: opened on a folder of 10,000 entries, then moved into one of
+// 100,000 as a double click would. For each, the time until the dialog listed every entry and
+// the longest stall of the event loop from the step until 100 ms after; and the program's
+// resident memory before the dialog opened and once it had closed.
+QJsonObject FileDialog(const QString& opened, const QString& browsed) {
+    TFrmMain form;
+    form.show();
+    form.EdtFileName->SetInitialText(QDir::toNativeSeparators(opened + QStringLiteral("/f.exe")));
+    QCoreApplication::processEvents();
+    const double before = ResidentMiB();
+    TStallMeter stalls;
+    double start = 0;
+    QJsonObject open;
+    QJsonObject browse;
+    QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        open = {{"entries", 10000},
+                {"listed", UntilTheDialogLists(dialog, opened, 10000, start)},
+                {"longest_stall", stalls.Longest}};
+        stalls.Start();
+        start = Now();
+        dialog->setDirectory(browsed);
+        browse = {{"entries", 100000},
+                  {"listed", UntilTheDialogLists(dialog, browsed, 100000, start)},
+                  {"longest_stall", stalls.Longest}};
+        dialog->reject();
+    });
+    stalls.Start();
+    start = Now();
+    form.EdtFileName->Browse();
+    stalls.Stop();
+    QCoreApplication::processEvents();
+    return {{"open", open},
+            {"browse", browse},
+            {"memory_before", before},
+            {"memory_after", ResidentMiB()}};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +350,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 3; ++run)
         nonMatching.append(NonMatchingKey(closer, FolderOfEntries(parent, 1000000), 1000000));
     result.insert("non_matching_key", nonMatching);
+    result.insert("file_dialog",
+                  FileDialog(FolderOfEntries(parent, 10000), FolderOfEntries(parent, 100000)));
     QFile out(json);
     if (!out.open(QIODevice::WriteOnly))
         return 1;

@@ -380,6 +380,19 @@ def keys():
                   f"| {runs[0]['entries']:,} | "
                   f"{ms(statistics.median(run['key_to_box'] for run in runs))} | "
                   f"{ms(statistics.median(stalls))} | {ms(max(stalls))} |"]
+    dialog = figures.get("file_dialog")
+    if dialog and dialog.get("open") and dialog.get("browse"):
+        lines += ["", "**The file dialog** (Qt's own, from the field: opened on a folder of "
+                  "10,000 entries, then moved into one of 100,000 as a double click would; the "
+                  "longest stall from each step until the dialog listed every entry and 100 ms "
+                  "after; aim ≤ 100 ms, memory after it closed within 10 % of before)", "",
+                  "| step | until every entry listed | longest stall |", "|---|---|---|"]
+        for step, title in (("open", "opened on 10,000"), ("browse", "moved into 100,000")):
+            lines.append(f"| {title} | {ms(dialog[step]['listed'])} | "
+                         f"{ms(dialog[step]['longest_stall'])} |")
+        before, after = dialog["memory_before"], dialog["memory_after"]
+        lines += ["", f"Resident memory: {before:.0f} MiB before the dialog opened, {after:.0f} "
+                  f"MiB once it had closed ({after / before:.2f} times)."]
     return lines + [""]
 
 
