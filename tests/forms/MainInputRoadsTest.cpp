@@ -11,6 +11,7 @@
 
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "OfferedEntries.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -49,14 +50,6 @@ const QString ReleaseRead =
     QStringLiteral("beta 10 release 11 panels 01 release 11,34,5 beta 9,99 | Ver: 12.34.5");
 const QString BetaShown =
     QStringLiteral("beta 11 release 10 panels 10 release 11,34,5 beta 9,99 | Ver: 9.99b");
-
-// The entries the suggestion list offers, in its order.
-QStringList Offered(const QAbstractItemView* list) {
-    QStringList names;
-    for (int row = 0; row < list->model()->rowCount(); ++row)
-        names << list->model()->index(row, 0).data().toString();
-    return names;
-}
 
 QAccessibleInterface* Accessible(QWidget* control) {
     return QAccessible::queryAccessibleInterface(control);

@@ -9,6 +9,7 @@
 #include "HeldGate.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
+#include "OfferedEntries.h"
 #include "ScopedAnswerer.h"
 #include "TestFiles.h"
 #include "WindowTestMain.h"
@@ -69,14 +70,6 @@ void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
     box->selectAll();
     QTest::keyClicks(box, name);
     QTest::keyClick(box, Qt::Key_Return);
-}
-
-// The entries an open suggestion list offers, in its order, as it shows them.
-QStringList Offered(const QAbstractItemView* list) {
-    QStringList names;
-    for (int row = 0; row < list->model()->rowCount(); ++row)
-        names << list->model()->index(row, 0).data().toString();
-    return names;
 }
 
 // Listings of one folder (none for an empty name) wait at a gate; every other folder is listed at
