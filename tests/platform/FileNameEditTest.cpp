@@ -864,17 +864,20 @@ private slots:
         QAbstractItemView* popup = TypeAfter(InTmp("%1/"), QStringLiteral("g"));
         QTRY_VERIFY(popup->isVisible());
         QTest::keyClicks(Line(), QStringLiteral("xyz"));
-        QTest::keyClick(Line(), Qt::Key_Backspace);
-        MakeFile(FDir->Path() / "gxy.exe");
+        for (int key = 0; key < 3; ++key)
+            QTest::keyClick(Line(), Qt::Key_Backspace);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(Offered(popup), QStringList{"game.exe"});
+        QCOMPARE(counting.Listed(), 1);
+
+        MakeFile(FDir->Path() / "gx.exe");
         // Beyond any clock's tick; where a folder's time cannot be set (Wine), the new entry has
         // changed it already.
         std::error_code unset;
         fs::last_write_time(FDir->Path(),
                             fs::last_write_time(FDir->Path()) + std::chrono::seconds(5), unset);
-        QTest::keyClick(Line(), Qt::Key_Backspace);
-        QTRY_VERIFY(popup->isVisible());
-        QCOMPARE(Offered(popup), QStringList{"gxy.exe"});
-        QCOMPARE(counting.Listed(), 2);
+        QTest::keyClick(Line(), Qt::Key_X);
+        QTRY_VERIFY(popup->isVisible() && Offered(popup) == QStringList{"gx.exe"});
     }
 
     // A listing that ends after the text has gone into another folder offers nothing of its
