@@ -1,8 +1,8 @@
 #pragma once
 // Writing a few small fields of a file in turn, such that a failure leaves each field as it was or
-// says what it holds: the core's own, beneath StampFile and ImageStamp.
+// says what it holds: the core's own, beneath OpenStamp and ImageStamp.
 
-#include "StampFile.h"
+#include "StampFields.h"
 
 #include <span>
 #include <system_error>

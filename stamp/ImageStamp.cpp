@@ -1,8 +1,10 @@
 #include "ImageStamp.h"
 
 #include "FieldWrites.h"
+#include "OpenStamp.h"
 #include "PeImage.h"
 #include "RawFile.h"
+#include "TerminationHold.h"
 
 namespace {
 
@@ -151,63 +153,93 @@ void WriteChecksum(TRawFile& file, TImageStamping& image) {
     MarkWritten(image, write.Reason ? pwFlushFailed : pwWritten);
 }
 
+// Opens the file as a write opens it (for writing, under the writers' lock), reads the stamp and
+// works out the one the rule gives and what it does to the image: whether there is one to write.
+bool StudyReplacement(const std::filesystem::path& path, TRawFile& file, const TStampRule& rule,
+                      bool updateChecksum, TImageReplacement& replacement) {
+    TVersionStamp previous;
+    replacement.Stamp.Read = OpenLockedAndReadStamp(path, file, previous);
+    if (replacement.Stamp.Read.Result != saOk) {
+        return false;
+    }
+    replacement.Stamp.Found = previous;
+    replacement.Next = StudyRule(rule, previous, file, updateChecksum, replacement.Image);
+    replacement.Stamp.Refused = !replacement.Next;
+    return !replacement.Stamp.Refused;
+}
+
 } // namespace
+
+TStampOutcome TStampReplacement::Outcome() const {
+    return Write.value_or(Read);
+}
 
 TStampOutcome ReadStampAndImage(const std::filesystem::path& path, TVersionStamp& stamp,
                                 std::optional<TPeFacts>& image) {
     image.reset();
-    // A CheckSum that does not match may be one that a writer is about to write anew.
-    return ReadStampWith(path, stamp, [&image](const TVersionStamp&, TRawFile& file) {
+    TRawFile file;
+    TVersionStamp read;
+    bool locked = false;
+    if (const TStampOutcome outcome = OpenAndReadStamp(path, file, read, locked);
+        outcome.Result != saOk) {
+        return outcome;
+    }
+    image = FactsOfFile(file);
+    // A CheckSum that does not match may be one that a writer of this program is about to write
+    // anew, under its lock: read again, stamp and all, once it is done, unless the lock is held.
+    if (image && image->Checksum == pcStale && !locked) {
+        if (const TStampOutcome outcome = ReadStampOnceWritersAreDone(file, read);
+            outcome.Result != saOk) {
+            return outcome;
+        }
         image = FactsOfFile(file);
-        return !image || image->Checksum != pcStale;
-    });
+    }
+    // Closing a file that was only read cannot lose data, so its outcome is not reported.
+    file.Close();
+    stamp = read;
+    return {};
 }
 
 TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                     bool updateChecksum) {
     TImageReplacement replacement;
-    TReplaceSteps steps;
-    steps.Next = [&](const TVersionStamp& previous, TRawFile& file) {
-        replacement.Next = StudyRule(rule, previous, file, updateChecksum, replacement.Image);
-        return replacement.Next;
-    };
-    steps.AfterStamp = [&replacement](TRawFile& file) { WriteChecksum(file, replacement.Image); };
-    replacement.Stamp = ReplaceStampBy(path, steps);
+    TRawFile file;
+    if (!StudyReplacement(path, file, rule, updateChecksum, replacement)) {
+        return replacement;
+    }
+    TStampOutcome written;
+    {
+        // Termination signals wait until the stamp and its CheckSum are both whole.
+        const TTerminationHold hold;
+        written = WriteStampFields(file, replacement.Stamp.Found.value(), *replacement.Next);
+        if (written.Result == saOk) {
+            WriteChecksum(file, replacement.Image);
+        }
+    }
+    replacement.Stamp.Write = CloseWritten(file, written);
     return replacement;
 }
 
 TImageReplacement PlanImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                  bool updateChecksum) {
     TImageReplacement plan;
-    TReplaceSteps steps;
-    // The file opened as the write opens it (for writing, under the writers' lock), so that a
-    // file the write would refuse fails the plan the same way; the step then declines.
+    // The file opened as the write opens it, so that a file the write would refuse fails the
+    // plan the same way; then only read.
+    TRawFile file;
+    if (!StudyReplacement(path, file, rule, updateChecksum, plan)) {
+        return plan;
+    }
     // A write that would fail for want of room fails the plan with the write's outcome.
-    std::optional<TStampOutcome> room;
-    std::error_code checksumRoom;
-    steps.Next = [&](const TVersionStamp& previous,
-                     TRawFile& file) -> std::optional<TVersionStamp> {
-        plan.Next = StudyRule(rule, previous, file, updateChecksum, plan.Image);
-        if (plan.Next) {
-            room = RoomForStamp(file);
-        }
-        if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
-            checksumRoom = RoomForChecksum(file, *plan.Image.Checksum);
-        }
-        return std::nullopt;
-    };
-    plan.Stamp = ReplaceStampBy(path, steps);
-    plan.Stamp.Refused = plan.Stamp.Found && !plan.Next;
-    if (room && room->Result != saOk) {
+    if (const TStampOutcome room = RoomForStamp(file); room.Result != saOk) {
         plan.Stamp.Write = room;
         return plan;
     }
-    if (checksumRoom) {
-        plan.Image.Checksum->Result = pwWriteFailed;
-        plan.Image.Checksum->Reason = checksumRoom;
-        return plan;
-    }
     if (plan.Image.Checksum && plan.Image.Checksum->Result == pwPlanned) {
+        if (const std::error_code error = RoomForChecksum(file, *plan.Image.Checksum)) {
+            plan.Image.Checksum->Result = pwWriteFailed;
+            plan.Image.Checksum->Reason = error;
+            return plan;
+        }
         plan.Image.After->Checksum = plan.Image.Checksum->SelfMatching ? pcValid : pcStale;
     }
     return plan;

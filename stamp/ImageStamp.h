@@ -5,30 +5,15 @@
 // signature covers the stamp's bytes, so a stamp voids it; the optional header's CheckSum, when
 // set, is a sum over the whole file, which the stamp makes stale unless it is written anew.
 
-#include "StampFile.h"
+#include "PeFacts.h"
+#include "StampOutcome.h"
+#include "VersionStamp.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <system_error>
-
-enum TPeChecksumState {
-    pcNone,      // the CheckSum field holds 0: no checksum is set
-    pcValid,     // it holds the file's checksum
-    pcStale,     // it holds another value
-    pcUnreadable // the file could not be read through to tell
-};
-
-struct TPeFacts {
-    bool Signed = false; // the certificate table's directory entry is not empty
-    TPeChecksumState Checksum = pcNone;
-    // A stamp field overlaps the headers (up to SizeOfHeaders or the end of the section table,
-    // whichever lies further), or the certificate table.
-    bool StampInHeaders = false;
-    bool StampInCertificateTable = false;
-
-    friend bool operator==(const TPeFacts&, const TPeFacts&) = default;
-};
 
 // Reads the stamp as ReadStamp does and, through the same open file, the PE facts: nothing for a
 // file that is not a PE image or whose headers point outside it. Only the header bytes are read,
@@ -72,14 +57,28 @@ struct TImageStamping {
 // The stamp to write, worked out from the one found; nothing leaves the file alone.
 using TStampRule = std::function<std::optional<TVersionStamp>(const TVersionStamp& previous)>;
 
+// What became of the stamp in a replacement.
+struct TStampReplacement {
+    TStampOutcome Read;                 // opening the file under the lock and reading its stamp
+    std::optional<TVersionStamp> Found; // the stamp read, where the read worked
+    // The write's outcome, where a write was made; for a plan, where the write would fail.
+    std::optional<TStampOutcome> Write;
+    bool Refused = false; // the stamp found is left alone: nothing was written
+    // The write's outcome where one was made, else the read's.
+    TStampOutcome Outcome() const;
+};
+
 struct TImageReplacement {
     TStampReplacement Stamp;
     std::optional<TVersionStamp> Next; // what the rule gave
     TImageStamping Image;
 };
 
-// ReplaceStamp with the stamp the rule gives, under the lock from the read to the flush, and
-// with `updateChecksum` the CheckSum of a PE image written anew once the stamp is whole.
+// Reads the file's stamp and writes the one the rule gives over it as WriteStamp does, through
+// the same open descriptor under the lock from the read to the flush; the rule runs once the
+// stamp is read, under the lock, and nothing is written after a failed read or where it gives
+// none. With `updateChecksum` the CheckSum of a PE image is written anew once the stamp is whole,
+// termination signals held until both are.
 TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,
                                     bool updateChecksum);
 // The same worked out and written nowhere: the file is opened and locked as for the write, so

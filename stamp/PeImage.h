@@ -2,12 +2,16 @@
 // The parts of a PE image that the stamp concerns, and the sum behind its CheckSum: the core's
 // own, beneath ImageStamp.
 
-#include "ImageStamp.h"
+#include "PeFacts.h"
+#include "StampFields.h"
+#include "VersionStamp.h"
 
 #include <cstdint>
 #include <optional>
 #include <system_error>
 #include <vector>
+
+class TRawFile;
 
 // Where the parts of a PE image lie, as far as the stamp is concerned.
 struct TPeLayout {

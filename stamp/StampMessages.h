@@ -3,7 +3,7 @@
 // reports a failed outcome, and the outcome's name in the command line's JSON: one table, read
 // by the window and the command line alike, whose texts the command line reports with too.
 
-#include "StampFile.h"
+#include "StampOutcome.h"
 
 #include <optional>
 

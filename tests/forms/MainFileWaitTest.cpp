@@ -7,6 +7,7 @@
 #include "FileOperation.h"
 #include "FormFixture.h"
 #include "HeldGate.h"
+#include "ImageStamp.h"
 #include "Main.h"
 #include "StampFile.h"
 #include "TestFiles.h"
@@ -219,12 +220,15 @@ private slots:
             close(ready[0]);
             close(release[1]);
             // Holds the lock from its read until it is told to go, then writes nothing.
-            ReplaceStamp(FileNamed("game.exe"), {1, -2}, [&](const TVersionStamp&) {
-                char byte = 1;
-                (void)!write(ready[1], &byte, 1);
-                (void)!read(release[0], &byte, 1);
-                return false;
-            });
+            ReplaceImageStamp(
+                FileNamed("game.exe"),
+                [&](const TVersionStamp&) {
+                    char byte = 1;
+                    (void)!write(ready[1], &byte, 1);
+                    (void)!read(release[0], &byte, 1);
+                    return std::optional<TVersionStamp>();
+                },
+                false);
             _exit(0);
         }
         close(ready[1]);

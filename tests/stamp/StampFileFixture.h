@@ -1,13 +1,17 @@
 #pragma once
-// What the stamp file tests of every platform share: a fresh folder for each test, and the
-// check that a path cannot be opened.
+// What the stamp file tests of every platform share: a fresh folder for each test, the check
+// that a path cannot be opened, and a replacement that does something of the test's between the
+// read and the write.
 
+#include "ImageStamp.h"
 #include "StampError.h"
 #include "StampFile.h"
 
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 class StampFileFixture : public ::testing::Test {
 protected:
@@ -23,4 +27,15 @@ inline void ExpectOpenFails(const std::filesystem::path& path) {
     EXPECT_TRUE(read.Reason) << "the reason is told";
     EXPECT_EQ(stamp, (TVersionStamp{7, 7}));
     EXPECT_EQ(WriteStamp(path, {1000, -2000}).Result, saOpenFailed);
+}
+
+// Replaces the stamp as talmoor-stamp's set does, without a CheckSum: `agree`, once the stamp is
+// read, runs under the lock and says whether `next` is written.
+inline TStampReplacement ReplaceStampIf(const std::filesystem::path& path,
+                                        const TVersionStamp& next,
+                                        const std::function<bool(const TVersionStamp&)>& agree) {
+    const TStampRule rule = [&](const TVersionStamp& previous) -> std::optional<TVersionStamp> {
+        return agree(previous) ? std::optional(next) : std::nullopt;
+    };
+    return ReplaceImageStamp(path, rule, false).Stamp;
 }

@@ -226,7 +226,7 @@ TEST_F(StampFilePosixTest, FileRenamedOverThePathAfterTheReadIsNotWritten) {
         WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, {0x39, 0x30, 0x00, 0x00}),
         CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
 
-    const TStampReplacement replacement = ReplaceStamp(file, {12345, -24690}, [&](const auto&) {
+    const TStampReplacement replacement = ReplaceStampIf(file, {12345, -24690}, [&](const auto&) {
         fs::rename(other, file);
         return true;
     });

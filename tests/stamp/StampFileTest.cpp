@@ -226,7 +226,8 @@ TEST_F(StampFileTest, ReadersAndWritersOfThisProgramWaitForWritersThenGiveUp) {
             ASSERT_FALSE(holder.TryLock());
             TVersionStamp stamp;
             const TStampOutcome read = ReadStamp(file, stamp);
-            const TStampReplacement write = ReplaceStamp(file, {12345, -24690}, {});
+            const TStampReplacement write =
+                ReplaceStampIf(file, {12345, -24690}, [](const auto&) { return true; });
             for (const TStampOutcome* waited : {&read, &write.Read}) {
                 if (waited == &read && !c.ReaderWaits) {
                     EXPECT_EQ(read.Result, saOk);

@@ -1,4 +1,4 @@
-// ReplaceStamp: the stamp read, the filter asked, then the write through the same open file.
+// Replacing a stamp: the stamp read, the rule asked, then the write through the same open file.
 
 #include "StampFileFixture.h"
 
@@ -13,12 +13,12 @@ using StampReplaceTest = StampFileFixture;
 const TVersionStamp OldStamp{1000, -2000};
 const TVersionStamp NewStamp{12345, -24690};
 
-TEST_F(StampReplaceTest, FilterSeesTheOldStampAndAnAgreedWriteReplacesIt) {
+TEST_F(StampReplaceTest, RuleSeesTheOldStampAndAnAgreedWriteReplacesIt) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, OldStamp, FileEndingWithVersion);
     const std::vector<unsigned char> expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     std::optional<TVersionStamp> seen;
-    const TStampReplacement replacement = ReplaceStamp(file, NewStamp, [&](const auto& previous) {
+    const TStampReplacement replacement = ReplaceStampIf(file, NewStamp, [&](const auto& previous) {
         seen = previous;
         return true;
     });
@@ -35,7 +35,7 @@ TEST_F(StampReplaceTest, RefusedReplacementWritesNothing) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {12345, 99}, FileEndingWithVersion);
     const std::vector<unsigned char> before = ReadAllBytes(file);
-    const TStampReplacement replacement = ReplaceStamp(
+    const TStampReplacement replacement = ReplaceStampIf(
         file, NewStamp, [](const TVersionStamp& previous) { return StampMatches(previous); });
     EXPECT_EQ(replacement.Outcome().Result, saOk);
     EXPECT_EQ(replacement.Found, (TVersionStamp{12345, 99}));
@@ -64,7 +64,7 @@ TEST_F(StampReplaceTest, NothingIsAskedOrWrittenAfterAFailedRead) {
         }
         const std::vector<unsigned char> before = ReadAllBytes(file);
         bool asked = false;
-        const TStampReplacement replacement = ReplaceStamp(file, NewStamp, [&](const auto&) {
+        const TStampReplacement replacement = ReplaceStampIf(file, NewStamp, [&](const auto&) {
             asked = true;
             return true;
         });
@@ -85,7 +85,7 @@ TEST_F(StampReplaceTest, FileCutShortAfterTheReadIsNotLengthened) {
     const int64_t shorter = CheckFieldOffset + 100;
     std::vector<unsigned char> expected = ReadAllBytes(file);
     expected.resize(static_cast<size_t>(shorter));
-    const TStampReplacement replacement = ReplaceStamp(file, NewStamp, [&](const auto&) {
+    const TStampReplacement replacement = ReplaceStampIf(file, NewStamp, [&](const auto&) {
         fs::resize_file(file, static_cast<uintmax_t>(shorter));
         return true;
     });
