@@ -1,6 +1,7 @@
 // `talmoor-stamp bump`, run as a real process on real files.
 
 #include "FileBytes.h"
+#include "FolderFixture.h"
 #include "StampFile.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
@@ -17,11 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-class BumpTest : public ::testing::Test {
-protected:
-    TTempDir Dir;
-    fs::path File = Dir / "game.exe";
-};
+using BumpTest = FolderFixture;
 
 // The line set and bump give for a stamp: "Ver: 12.34.5 (release), version 12345, check -24690".
 std::string Summary(const std::string& text, const char* kind, int32_t version, int32_t check) {
@@ -53,17 +50,17 @@ TEST_F(BumpTest, WritesTheNextVersionOfTheSameKind) {
     };
     for (const TBumpCase& c : cases) {
         SCOPED_TRACE(c.Text + " check " + std::to_string(c.Stamp.Check));
-        MakeStampedFile(File, c.Stamp);
+        MakeStampedFile(Client, c.Stamp);
         const TVersionStamp next{c.Next, -2 * c.Next};
-        const TBytes expected = WithStampBytes(ReadAllBytes(File), next);
-        const TChildRun run = RunTool({"bump", File.string()});
+        const TBytes expected = WithStampBytes(ReadAllBytes(Client), next);
+        const TChildRun run = RunTool({"bump", Client.string()});
         EXPECT_EQ(run.ExitStatus, 0);
         EXPECT_EQ(run.Err, "");
-        EXPECT_EQ(run.Out, File.string() + ": was " +
+        EXPECT_EQ(run.Out, Client.string() + ": was " +
                                Summary(c.Text, c.Kind, c.Stamp.Version, c.Stamp.Check) +
                                ", consistent; wrote " +
                                Summary(c.NextText, c.Kind, next.Version, next.Check) + "\n");
-        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(File)), "");
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
     }
 }
 
@@ -105,16 +102,16 @@ TEST_F(BumpTest, StampWithoutANextVersionOrThatDoesNotAddUpIsLeftAlone) {
         for (const std::vector<std::string>& mode :
              {std::vector<std::string>{}, {"--dry-run"}, {"--json"}}) {
             SCOPED_TRACE(std::to_string(c.Stamp.Version) + " " + testing::PrintToString(mode));
-            MakeStampedFile(File, c.Stamp);
-            const TBytes before = ReadAllBytes(File);
+            MakeStampedFile(Client, c.Stamp);
+            const TBytes before = ReadAllBytes(Client);
             const fs::path good = Dir / "good.exe";
             MakeStampedFile(good, {1000, -2000});
             std::vector<std::string> arguments{"bump"};
             arguments.insert(arguments.end(), mode.begin(), mode.end());
-            arguments.insert(arguments.end(), {File.string(), good.string()});
+            arguments.insert(arguments.end(), {Client.string(), good.string()});
             const TChildRun run = RunTool(arguments);
             EXPECT_EQ(run.ExitStatus, 1);
-            EXPECT_EQ(run.Err, "talmoor-stamp: " + File.string() + ": " + c.Message + "\n");
+            EXPECT_EQ(run.Err, "talmoor-stamp: " + Client.string() + ": " + c.Message + "\n");
             if (mode == std::vector<std::string>{"--json"}) {
                 const json object = json::parse(run.Out.substr(0, run.Out.find('\n')));
                 EXPECT_EQ(object["outcome"], c.Outcome);
@@ -124,7 +121,7 @@ TEST_F(BumpTest, StampWithoutANextVersionOrThatDoesNotAddUpIsLeftAlone) {
             } else {
                 EXPECT_TRUE(run.Out.starts_with(good.string() + ": was Ver: 1.00.0")) << run.Out;
             }
-            EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(File)), "");
+            EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(Client)), "");
             EXPECT_EQ(StampBytesIn(good).Version,
                       mode == std::vector<std::string>{"--dry-run"} ? 1000 : 1001);
         }
@@ -132,12 +129,12 @@ TEST_F(BumpTest, StampWithoutANextVersionOrThatDoesNotAddUpIsLeftAlone) {
 }
 
 TEST_F(BumpTest, JsonTellsTheNextStampTheOldOneAndTheBytes) {
-    MakeStampedFile(File, {12349, -24698});
-    const TChildRun run = RunTool({"bump", "--json", File.string()});
+    MakeStampedFile(Client, {12349, -24698});
+    const TChildRun run = RunTool({"bump", "--json", Client.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(json::parse(run.Out),
               (json{
-                  {"path", File.string()},
+                  {"path", Client.string()},
                   {"outcome", "ok"},
                   {"version", 12350},
                   {"check", -24700},
@@ -170,14 +167,14 @@ TEST_F(BumpTest, FailuresAreSetsFailures) {
     MakePatternFile(shorter, FileEndingWithVersion - 1);
     const TBytes shortBefore = ReadAllBytes(shorter);
     const std::string missing = (Dir / "missing.exe").string();
-    MakeStampedFile(File, {307, -614});
-    const TChildRun run = RunTool({"bump", missing, shorter.string(), File.string()});
+    MakeStampedFile(Client, {307, -614});
+    const TChildRun run = RunTool({"bump", missing, shorter.string(), Client.string()});
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_EQ(run.Err, "talmoor-stamp: " + missing +
                            ": Could not open game.exe file. (No such file or directory)\n"
                            "talmoor-stamp: " +
                            shorter.string() + ": Could not locate Version in file.\n");
-    EXPECT_EQ(run.Out, File.string() +
+    EXPECT_EQ(run.Out, Client.string() +
                            ": was Ver: 3.07b (beta), version 307, check -614, consistent; wrote "
                            "Ver: 3.08b (beta), version 308, check -616\n");
     EXPECT_FALSE(fs::exists(missing));
@@ -187,12 +184,12 @@ TEST_F(BumpTest, FailuresAreSetsFailures) {
 // Many bumps of one file started at once: each reads the stamp under the lock that it writes
 // under, so every one of them makes its own step and none is lost.
 TEST_F(BumpTest, BumpsAtOnceEachMakeTheirStep) {
-    MakeStampedFile(File, {12300, -24600});
+    MakeStampedFile(Client, {12300, -24600});
     constexpr int Bumps = 8;
     std::vector<std::future<TChildRun>> runs;
     for (int index = 0; index < Bumps; ++index) {
         runs.push_back(std::async(std::launch::async, [this] {
-            return RunTool({"bump", File.string()});
+            return RunTool({"bump", Client.string()});
         }));
     }
     std::vector<std::string> lines;
@@ -201,7 +198,7 @@ TEST_F(BumpTest, BumpsAtOnceEachMakeTheirStep) {
         EXPECT_EQ(done.ExitStatus, 0) << done.Err;
         lines.push_back(done.Out);
     }
-    EXPECT_EQ(StampBytesIn(File), (TVersionStamp{12300 + Bumps, -2 * (12300 + Bumps)}));
+    EXPECT_EQ(StampBytesIn(Client), (TVersionStamp{12300 + Bumps, -2 * (12300 + Bumps)}));
     // each step found the one before it
     std::sort(lines.begin(), lines.end());
     for (int index = 0; index < Bumps; ++index) {

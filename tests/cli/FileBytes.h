@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-using TBytes = std::vector<unsigned char>;
-
 // Client files at and around the length that just holds the version field; a read or write
 // either works on all of them (exit status 0) or fails to locate the field (3).
 struct TSizeCase {

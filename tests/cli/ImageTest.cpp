@@ -2,6 +2,7 @@
 // process on PE files that the tests make.
 
 #include "FileBytes.h"
+#include "FolderFixture.h"
 #include "PeFixture.h"
 #include "StampFile.h"
 #include "TestFiles.h"
@@ -38,11 +39,7 @@ std::string HexBytes(const TBytes& bytes) {
     return text;
 }
 
-class ImageTest : public ::testing::Test {
-protected:
-    TTempDir Dir;
-    fs::path File = Dir / "game.exe";
-};
+using ImageTest = FolderFixture;
 
 struct TShowCase {
     std::string Name;
@@ -90,18 +87,18 @@ TEST_F(ImageTest, ShowTellsWhatTheImageIs) {
     };
     for (const TShowCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        MakePeFile(File, c.File);
-        const TBytes before = ReadAllBytes(File);
-        const TChildRun text = RunTool({"show", File.string()});
+        MakePeFile(Client, c.File);
+        const TBytes before = ReadAllBytes(Client);
+        const TChildRun text = RunTool({"show", Client.string()});
         EXPECT_EQ(text.ExitStatus, 0);
-        EXPECT_EQ(text.Out, File.string() + ": " + Found + c.LineEnd + "\n");
+        EXPECT_EQ(text.Out, Client.string() + ": " + Found + c.LineEnd + "\n");
         EXPECT_EQ(text.Err, "");
-        const TChildRun run = RunTool({"show", "--json", File.string()});
+        const TChildRun run = RunTool({"show", "--json", Client.string()});
         EXPECT_EQ(run.ExitStatus, 0);
         const json object = json::parse(run.Out);
         EXPECT_EQ(object["pe"], c.Pe);
         EXPECT_EQ(object["version"], 12345);
-        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(File)), "");
+        EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(Client)), "");
     }
 }
 
@@ -141,11 +138,11 @@ TEST_F(ImageTest, SetWritesTheStampAndWhereAskedTheChecksum) {
     };
     for (const TSetCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        MakePeFile(File, c.File);
+        MakePeFile(Client, c.File);
         uint32_t checksum = 0;
         const TBytes expected =
-            BytesAfterWrite(ReadAllBytes(File), c.File, NewStamp, c.UpdateChecksum, checksum);
-        std::vector<std::string> arguments{"set", "--json", "12.34.6", File.string()};
+            BytesAfterWrite(ReadAllBytes(Client), c.File, NewStamp, c.UpdateChecksum, checksum);
+        std::vector<std::string> arguments{"set", "--json", "12.34.6", Client.string()};
         if (c.UpdateChecksum) {
             arguments.insert(arguments.begin() + 1, "--pe-checksum");
         }
@@ -166,50 +163,51 @@ TEST_F(ImageTest, SetWritesTheStampAndWhereAskedTheChecksum) {
                       {"offset", CheckSumOffsetOf(c.File)},
                       {"bytes", HexBytes(LittleEndianBytes(static_cast<int32_t>(checksum)))}}));
         }
-        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(File)), "");
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
 
         // the line says the same, and the file it leaves is one a second write takes as it is
-        MakePeFile(File, c.File);
+        MakePeFile(Client, c.File);
         arguments.erase(std::find(arguments.begin(), arguments.end(), "--json"));
         const TChildRun line = RunTool(arguments);
-        EXPECT_EQ(line.Out, File.string() + ": was " + Found + "; " + Wrote +
+        EXPECT_EQ(line.Out, Client.string() + ": was " + Found + "; " + Wrote +
                                 WithChecksum(c.LineEnd, checksum) + "\n");
-        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(File)), "");
+        EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
     }
 }
 
 TEST_F(ImageTest, FileThatIsNoImageGetsOnlyItsStamp) {
-    MakeStampedFile(File, {12345, -24690});
-    const TBytes expected = WithStampBytes(ReadAllBytes(File), NewStamp);
-    const TChildRun run = RunTool({"set", "--pe-checksum", "--json", "12.34.6", File.string()});
+    MakeStampedFile(Client, {12345, -24690});
+    const TBytes expected = WithStampBytes(ReadAllBytes(Client), NewStamp);
+    const TChildRun run = RunTool({"set", "--pe-checksum", "--json", "12.34.6", Client.string()});
     EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_EQ(run.Err, "");
     const json object = json::parse(run.Out);
     EXPECT_EQ(object["pe"], nullptr);
     EXPECT_EQ(object["writes"].size(), 2u);
-    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(File)), "");
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
 }
 
 // The checksum a dry run announces is the one that the write then puts there, and nothing is
 // written before.
 TEST_F(ImageTest, DryRunAnnouncesTheChecksum) {
     const TPeFixture fixture = SignedPeFixture(pfPe32Plus, cfStale);
-    MakePeFile(File, fixture);
-    const TBytes before = ReadAllBytes(File);
+    MakePeFile(Client, fixture);
+    const TBytes before = ReadAllBytes(Client);
     uint32_t checksum = 0;
     const TBytes expected = BytesAfterWrite(before, fixture, NewStamp, true, checksum);
-    const TChildRun dry = RunTool({"set", "--dry-run", "--pe-checksum", "12.34.6", File.string()});
+    const TChildRun dry =
+        RunTool({"set", "--dry-run", "--pe-checksum", "12.34.6", Client.string()});
     EXPECT_EQ(dry.ExitStatus, 0);
-    EXPECT_EQ(dry.Out, File.string() + ": was " + Found +
+    EXPECT_EQ(dry.Out, Client.string() + ": was " + Found +
                            "; would write Ver: 12.34.6 (release): version 12346 as 3A 30 00 00 at "
                            "offset 3143400, check -24692 as 8C 9F FF FF at offset 1414493; would "
                            "write the PE checksum " +
                            Hex(checksum) + " as " +
                            HexBytes(LittleEndianBytes(static_cast<int32_t>(checksum))) +
                            " at offset 216\n");
-    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(File)), "");
-    ASSERT_EQ(RunTool({"set", "--pe-checksum", "12.34.6", File.string()}).ExitStatus, 0);
-    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(File)), "");
+    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(Client)), "");
+    ASSERT_EQ(RunTool({"set", "--pe-checksum", "12.34.6", Client.string()}).ExitStatus, 0);
+    EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
 }
 
 struct TWarningCase {
@@ -236,18 +234,18 @@ TEST_F(ImageTest, SignedFileIsWrittenAndToldToBeSignedAgain) {
     for (const TWarningCase& c : cases) {
         for (const bool asJson : {false, true}) {
             SCOPED_TRACE(c.Name + (asJson ? " --json" : ""));
-            MakePeFile(File, SignedPeFixture(pfPe32, cfValid));
-            const TBytes before = ReadAllBytes(File);
+            MakePeFile(Client, SignedPeFixture(pfPe32, cfValid));
+            const TBytes before = ReadAllBytes(Client);
             std::vector<std::string> arguments = c.Arguments;
             if (asJson) {
                 arguments.push_back("--json");
             }
-            arguments.push_back(File.string());
+            arguments.push_back(Client.string());
             const TChildRun run = RunTool(arguments);
             EXPECT_EQ(run.ExitStatus, 0);
             std::string told;
             for (const std::string& warning : c.Warnings) {
-                told += "talmoor-stamp: " + File.string() + ": warning: " + warning + "\n";
+                told += "talmoor-stamp: " + Client.string() + ": warning: " + warning + "\n";
             }
             EXPECT_EQ(run.Err, told);
             if (asJson) {
@@ -255,9 +253,9 @@ TEST_F(ImageTest, SignedFileIsWrittenAndToldToBeSignedAgain) {
                 EXPECT_EQ(object["warnings"], json(c.Warnings));
                 EXPECT_EQ(object["old"]["pe"]["signed"], true);
             }
-            EXPECT_EQ(StampBytesIn(File), c.Writes ? NewStamp : (TVersionStamp{12345, -24690}));
+            EXPECT_EQ(StampBytesIn(Client), c.Writes ? NewStamp : (TVersionStamp{12345, -24690}));
             if (!c.Writes) {
-                EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(File)), "");
+                EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(Client)), "");
             }
         }
     }
@@ -267,10 +265,10 @@ TEST_F(ImageTest, StampInsideTheHeadersAndTheCertificateTableIsToldWhenWritten) 
     TPeFixture fixture = SignedPeFixture(pfPe32, cfZero);
     fixture.SizeOfHeaders = 0x200000; // holds the check field
     fixture.CertificateOffset = VersionFieldOffset;
-    MakePeFile(File, fixture);
-    const TChildRun run = RunTool({"set", "12.34.6", File.string()});
+    MakePeFile(Client, fixture);
+    const TChildRun run = RunTool({"set", "12.34.6", Client.string()});
     EXPECT_EQ(run.ExitStatus, 0);
-    const std::string prefix = "talmoor-stamp: " + File.string() + ": warning: ";
+    const std::string prefix = "talmoor-stamp: " + Client.string() + ": warning: ";
     EXPECT_EQ(run.Err,
               prefix +
                   "the file was signed: its signature no longer matches, and it must be signed "
@@ -278,7 +276,7 @@ TEST_F(ImageTest, StampInsideTheHeadersAndTheCertificateTableIsToldWhenWritten) 
                   prefix + "the stamp lies inside the PE headers, which writing it changed\n" +
                   prefix +
                   "the stamp lies inside the certificate table, which writing it changed\n");
-    EXPECT_EQ(StampBytesIn(File), NewStamp);
+    EXPECT_EQ(StampBytesIn(Client), NewStamp);
 }
 
 struct TChecksumFailureCase {
@@ -310,9 +308,9 @@ TEST_F(ImageTest, ChecksumThatCannotBeWrittenIsToldWithTheStampWhole) {
     for (const TChecksumFailureCase& c : cases) {
         for (const bool asJson : {false, true}) {
             SCOPED_TRACE(c.Name + (asJson ? " --json" : ""));
-            MakePeFile(File, c.File);
-            const TBytes expected = WithStampBytes(ReadAllBytes(File), NewStamp);
-            std::vector<std::string> arguments{"set", "--pe-checksum", "12.34.6", File.string()};
+            MakePeFile(Client, c.File);
+            const TBytes expected = WithStampBytes(ReadAllBytes(Client), NewStamp);
+            std::vector<std::string> arguments{"set", "--pe-checksum", "12.34.6", Client.string()};
             if (asJson) {
                 arguments.insert(arguments.begin() + 1, "--json");
             }
@@ -320,7 +318,7 @@ TEST_F(ImageTest, ChecksumThatCannotBeWrittenIsToldWithTheStampWhole) {
             const TChildRun run =
                 RunTool(arguments, [limit] { return limit == 0 || LowerFileSizeLimit(limit); });
             EXPECT_EQ(run.ExitStatus, 3);
-            const std::string failure = "talmoor-stamp: " + File.string() + ": " + c.Message;
+            const std::string failure = "talmoor-stamp: " + Client.string() + ": " + c.Message;
             EXPECT_TRUE(run.Err.ends_with(failure + "\n")) << run.Err;
             if (asJson) {
                 const json object = json::parse(run.Out);
@@ -329,7 +327,7 @@ TEST_F(ImageTest, ChecksumThatCannotBeWrittenIsToldWithTheStampWhole) {
             } else {
                 EXPECT_EQ(run.Out, "");
             }
-            EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(File)), "");
+            EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(Client)), "");
         }
     }
 }
@@ -339,19 +337,19 @@ TEST_F(ImageTest, ChecksumThatCannotBeWrittenIsToldWithTheStampWhole) {
 TEST_F(ImageTest, DryRunFailsWhereTheChecksumWriteWould) {
     TPeFixture pastTheStamp = PeFixtureOf(pfPe32, cfValid);
     pastTheStamp.HeaderOffset = 0x330000;
-    MakePeFile(File, pastTheStamp);
-    const TBytes before = ReadAllBytes(File);
-    const TChildRun run = RunTool({"set", "--dry-run", "--pe-checksum", "12.34.6", File.string()},
+    MakePeFile(Client, pastTheStamp);
+    const TBytes before = ReadAllBytes(Client);
+    const TChildRun run = RunTool({"set", "--dry-run", "--pe-checksum", "12.34.6", Client.string()},
                                   [] { return LowerFileSizeLimit(0x300000); });
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_EQ(run.Out, "");
     // after the warning that the stamp lies inside the headers, which reach past it here
-    EXPECT_TRUE(run.Err.ends_with("talmoor-stamp: " + File.string() +
+    EXPECT_TRUE(run.Err.ends_with("talmoor-stamp: " + Client.string() +
                                   ": The new stamp can be written, but the PE checksum could not "
                                   "be written, and the file's CheckSum would be stale. (File too "
                                   "large)\n"))
         << run.Err;
-    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(File)), "");
+    EXPECT_EQ(FirstDifferingByte(before, ReadAllBytes(Client)), "");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // set is halfway through.
 
 #include "FileBytes.h"
+#include "FolderFixture.h"
 #include "OtherProgramsLock.h"
 #include "PeFixture.h"
 #include "RawFile.h"
@@ -19,11 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class LockTest : public ::testing::Test {
-protected:
-    TTempDir Dir;
-    fs::path Client = Dir / "game.exe";
-};
+using LockTest = FolderFixture;
 
 const std::string OldLine = "Ver: 1.00.0 (release), version 1000, check -2000, consistent";
 const std::string NewLine = "Ver: 12.34.5 (release), version 12345, check -24690, consistent";

@@ -1,6 +1,7 @@
 // `talmoor-stamp set`, run as a real process on real files.
 
 #include "FileBytes.h"
+#include "FolderFixture.h"
 #include "OwnFileSystem.h"
 #include "StampFile.h"
 #include "TestFiles.h"
@@ -25,10 +26,8 @@ namespace {
 
 const std::string OldSummary = "was Ver: 1.00.0 (release), version 1000, check -2000, consistent";
 
-class SetTest : public ::testing::Test {
+class SetTest : public FolderFixture {
 protected:
-    TTempDir Dir;
-
     fs::path Client(const std::string& name = "game.exe") {
         const fs::path file = Dir / name;
         MakeStampedFile(file, {1000, -2000});

@@ -1,6 +1,7 @@
 // `talmoor-stamp show`, run as a real process on real files.
 
 #include "FileBytes.h"
+#include "FolderFixture.h"
 #include "StampFile.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
@@ -18,10 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ShowTest : public ::testing::Test {
+class ShowTest : public FolderFixture {
 protected:
-    TTempDir Dir;
-
     fs::path Stamped(const std::string& name, const TVersionStamp& stamp) {
         const fs::path file = Dir / name;
         MakeStampedFile(file, stamp);

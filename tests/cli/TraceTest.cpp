@@ -1,6 +1,7 @@
 // What talmoor-stamp asks of the operating system about the client file, seen through strace.
 
 #include "FileBytes.h"
+#include "FolderFixture.h"
 #include "PeFixture.h"
 #include "StampFile.h"
 #include "TestFiles.h"
@@ -57,9 +58,8 @@ TFileCalls CallsOnFile(const fs::path& log, const fs::path& file) {
     return calls;
 }
 
-class TraceTest : public ::testing::Test {
+class TraceTest : public FolderFixture {
 protected:
-    TTempDir Dir;
     fs::path Log = Dir / "trace.log";
     const fs::path Strace = "/usr/bin/strace";
 

@@ -1,6 +1,7 @@
 // Arguments talmoor-stamp cannot act on, and its help and version.
 
 #include "FileBytes.h"
+#include "FolderFixture.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
 
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class UsageTest : public ::testing::Test {
-protected:
-    TTempDir Dir;
-};
+using UsageTest = FolderFixture;
 
 const std::string TryHelp = "Try 'talmoor-stamp --help' for more information.\n";
 const std::string NotAnOption = " is not an option (a file whose name starts with '-' goes after "

@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using ImageStampTest = StampFileFixture;
-using TBytes = std::vector<unsigned char>;
 
 const TVersionStamp NewStamp{12346, -24692};
 

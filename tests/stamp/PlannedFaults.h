@@ -3,6 +3,7 @@
 // few bytes and fail, and a field's bytes afterwards written as a pattern of old and new.
 
 #include "StampFile.h"
+#include "TestFiles.h"
 #include "WriteFaults.h"
 
 #include <string_view>
@@ -21,11 +22,10 @@ inline TWriteFault Stores(size_t bytes) {
 }
 
 // A field's four bytes after a case, low byte first: 'O' the old value's, 'N' the new one's.
-inline std::vector<unsigned char> FieldAfter(int32_t oldValue, int32_t newValue,
-                                             std::string_view pattern) {
+inline TBytes FieldAfter(int32_t oldValue, int32_t newValue, std::string_view pattern) {
     const TStampFieldBytes oldBytes = StampFieldBytes(oldValue);
     const TStampFieldBytes newBytes = StampFieldBytes(newValue);
-    std::vector<unsigned char> bytes;
+    TBytes bytes;
     for (size_t index = 0; index < oldBytes.size(); ++index) {
         bytes.push_back(pattern[index] == 'N' ? newBytes[index] : oldBytes[index]);
     }

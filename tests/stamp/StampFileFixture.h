@@ -7,16 +7,14 @@
 #include "StampError.h"
 #include "StampFile.h"
 
+#include "FolderFixture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-class StampFileFixture : public ::testing::Test {
-protected:
-    TTempDir Dir;
-};
+using StampFileFixture = FolderFixture;
 
 // Neither operation opens the path; the read tells why, and the write creates nothing.
 inline void ExpectOpenFails(const std::filesystem::path& path) {

@@ -76,7 +76,7 @@ TEST_F(StampFilePosixTest, ReadOnlyFileCanBeReadButNotWritten) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    const std::vector<unsigned char> before = ReadAllBytes(file);
+    const TBytes before = ReadAllBytes(file);
 
     // As root every mode is writable, so the check runs as an unprivileged user.
     const int status = StatusOfChildRunning([&] {
@@ -114,7 +114,7 @@ TEST_F(StampFilePosixTest, FileWithoutReadPermissionFailsToOpen) {
 TEST_F(StampFilePosixTest, FailedWriteIsNeverReportedAsSuccess) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
-    const std::vector<unsigned char> before = ReadAllBytes(file);
+    const TBytes before = ReadAllBytes(file);
     // A file size limit below the version field makes the write itself fail with EFBIG.
     const int status = StatusOfChildRunning([&] {
         if (!LowerFileSizeLimit(VersionFieldOffset - 1)) {
@@ -143,10 +143,9 @@ TEST_F(StampFilePosixTest, HugeSparseFileTouchesOnlyTheStampBytes) {
     EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
     EXPECT_EQ(stamp, (TVersionStamp{99999, -199998}));
     EXPECT_EQ(static_cast<int64_t>(fs::file_size(file)), EightGiB);
-    EXPECT_EQ(ReadBytesAt(file, EightGiB - 4, 4),
-              (std::vector<unsigned char>{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_EQ(ReadBytesAt(file, EightGiB - 4, 4), (TBytes{0xDE, 0xAD, 0xBE, 0xEF}));
     EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset - 1, 6),
-              (std::vector<unsigned char>{0x00, 0x9F, 0x86, 0x01, 0x00, 0x00}));
+              (TBytes{0x00, 0x9F, 0x86, 0x01, 0x00, 0x00}));
 }
 
 struct TModeCase {
@@ -173,7 +172,7 @@ TEST_F(StampFilePosixTest, ModeThatLetsNobodyWriteIsHonouredEvenByRoot) {
         const fs::path file = Dir / "game.exe";
         MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
         fs::permissions(file, c.Mode);
-        std::vector<unsigned char> expected = ReadAllBytes(file);
+        TBytes expected = ReadAllBytes(file);
         if (c.Writable) {
             expected =
                 WithFieldBytes(WithFieldBytes(expected, VersionFieldOffset, {0x39, 0x30, 0, 0}),
@@ -221,8 +220,8 @@ TEST_F(StampFilePosixTest, FileRenamedOverThePathAfterTheReadIsNotWritten) {
     fs::create_hard_link(file, Dir / "read.exe");
     const fs::path other = Dir / "other.exe";
     MakeStampedFile(other, {307, -614}, FileEndingWithVersion);
-    const std::vector<unsigned char> otherBefore = ReadAllBytes(other);
-    const std::vector<unsigned char> expected = WithFieldBytes(
+    const TBytes otherBefore = ReadAllBytes(other);
+    const TBytes expected = WithFieldBytes(
         WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, {0x39, 0x30, 0x00, 0x00}),
         CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
 

@@ -28,7 +28,7 @@ TEST_F(StampFileTest, ReadsTheLittleEndianFieldsAtTheirOffsets) {
 TEST_F(StampFileTest, WritesExactlyTheEightStampBytes) {
     const fs::path file = Dir / "game.exe";
     MakePatternFile(file, 4 * 1024 * 1024);
-    const std::vector<unsigned char> expected = WithFieldBytes(
+    const TBytes expected = WithFieldBytes(
         WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, {0x39, 0x30, 0x00, 0x00}),
         CheckFieldOffset, {0x8E, 0x9F, 0xFF, 0xFF});
 
@@ -42,7 +42,7 @@ TEST_F(StampFileTest, WritesExactlyTheEightStampBytes) {
 TEST_F(StampFileTest, LineEndAndEndOfFileBytesAreOrdinaryBytes) {
     const fs::path file = Dir / "game.exe";
     MakePatternFile(file, FileEndingWithVersion);
-    const std::vector<unsigned char> expected = WithFieldBytes(
+    const TBytes expected = WithFieldBytes(
         WithFieldBytes(ReadAllBytes(file), VersionFieldOffset, {0x0A, 0x00, 0x00, 0x00}),
         CheckFieldOffset, {0xEC, 0xFF, 0xFF, 0xFF});
 
@@ -73,7 +73,7 @@ TEST_F(StampFileTest, FileSizesAroundTheVersionField) {
         SCOPED_TRACE(c.Size);
         const fs::path file = Dir / ("size-" + std::to_string(c.Size));
         MakePatternFile(file, c.Size);
-        const std::vector<unsigned char> before = ReadAllBytes(file);
+        const TBytes before = ReadAllBytes(file);
         TVersionStamp stamp{7, 7};
         EXPECT_EQ(ReadStamp(file, stamp).Result, c.Expected);
         if (c.Expected != saOk) {
@@ -219,7 +219,7 @@ TEST_F(StampFileTest, ReadersAndWritersOfThisProgramWaitForWritersThenGiveUp) {
         SCOPED_TRACE(c.Name);
         const fs::path file = Dir / "game.exe";
         MakeStampedFile(file, c.Stamp, FileEndingWithVersion);
-        const std::vector<unsigned char> before = ReadAllBytes(file);
+        const TBytes before = ReadAllBytes(file);
         {
             TRawFile holder;
             ASSERT_FALSE(holder.Open(file, c.Holder));

@@ -42,7 +42,7 @@ TEST_F(StampFileWin32Test, ReadOnlyAttributeAllowsReadingOnly) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
     ASSERT_TRUE(::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY));
-    const std::vector<unsigned char> before = ReadAllBytes(file);
+    const TBytes before = ReadAllBytes(file);
 
     TVersionStamp stamp;
     EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
@@ -76,7 +76,7 @@ TEST_F(StampFileWin32Test, FileHeldOpenElsewhereWorksAsFarAsItsShareModeAllows) 
         SCOPED_TRACE(c.Name);
         const fs::path file = Dir / "game.exe";
         MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
-        std::vector<unsigned char> expected = ReadAllBytes(file);
+        TBytes expected = ReadAllBytes(file);
         if (c.Write == saOk) {
             expected = WithFieldBytes(
                 WithFieldBytes(expected, VersionFieldOffset, {0x39, 0x30, 0x00, 0x00}),
@@ -115,7 +115,7 @@ TEST_F(StampFileWin32Test, FolderIsToldAsAFolder) {
 TEST_F(StampFileWin32Test, WriterLockHeldElsewhereFailsTheWriteOnly) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {1000, -2000}, FileEndingWithVersion);
-    const std::vector<unsigned char> before = ReadAllBytes(file);
+    const TBytes before = ReadAllBytes(file);
     HANDLE other = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -149,8 +149,7 @@ TEST_F(StampFileWin32Test, FileNamesOutsideTheAnsiCodePage) {
     TVersionStamp stamp;
     EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
     EXPECT_EQ(stamp, (TVersionStamp{12345, -24690}));
-    EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset, 4),
-              (std::vector<unsigned char>{0x39, 0x30, 0x00, 0x00}));
+    EXPECT_EQ(ReadBytesAt(file, VersionFieldOffset, 4), (TBytes{0x39, 0x30, 0x00, 0x00}));
     // The same name squeezed into the ANSI code page names another file, or none.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
@@ -158,13 +157,13 @@ TEST_F(StampFileWin32Test, FileNamesOutsideTheAnsiCodePage) {
 // Wine has no length limit of its own, so this shows that the long form reaches the file, not
 // that the limit is passed; the table of forms is in LongPathWin32Test.cpp.
 TEST_F(StampFileWin32Test, PathsPastMaxPathAreReadAndWritten) {
-    const fs::path folder = Dir.Path() / std::wstring(100, L'a') / std::wstring(100, L'b') /
-                            std::wstring(100, L'c');
+    const fs::path folder =
+        Dir.Path() / std::wstring(100, L'a') / std::wstring(100, L'b') / std::wstring(100, L'c');
     fs::create_directories(folder);
     const fs::path file = folder / "game.exe";
     ASSERT_GT(file.native().size(), size_t{MAX_PATH});
     MakeStampedFile(file, {1000, -2000});
-    const std::vector<unsigned char> before = ReadAllBytes(file);
+    const TBytes before = ReadAllBytes(file);
 
     TVersionStamp stamp;
     EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
@@ -208,7 +207,7 @@ TEST_F(StampFileWin32Test, FileSizesPastFourGiBAreWhole) {
     TVersionStamp stamp;
     EXPECT_EQ(ReadStamp(file, stamp).Result, saOk);
     EXPECT_EQ(stamp, (TVersionStamp{99999, -199998}));
-    EXPECT_EQ(ReadBytesAt(file, FourGiB, 4), (std::vector<unsigned char>{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_EQ(ReadBytesAt(file, FourGiB, 4), (TBytes{0xDE, 0xAD, 0xBE, 0xEF}));
     EXPECT_EQ(static_cast<int64_t>(fs::file_size(file)), Size);
 }
 

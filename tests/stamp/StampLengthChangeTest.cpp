@@ -88,7 +88,7 @@ TEST_F(StampLengthChangeTest, SetOfTheCommandLineFailsTheFile) {
 TEST_F(StampLengthChangeTest, LengthSetToWhatItWasIsNoChange) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, OldStamp, ClientSize);
-    const std::vector<unsigned char> expected = WithStampBytes(ReadAllBytes(file), NewStamp);
+    const TBytes expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     PlanLengthChange(file, 0, ClientSize);
     const TStampOutcome outcome = WriteStamp(file, NewStamp);
     PlanWriteFaults({});

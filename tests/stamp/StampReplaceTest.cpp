@@ -16,7 +16,7 @@ const TVersionStamp NewStamp{12345, -24690};
 TEST_F(StampReplaceTest, RuleSeesTheOldStampAndAnAgreedWriteReplacesIt) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, OldStamp, FileEndingWithVersion);
-    const std::vector<unsigned char> expected = WithStampBytes(ReadAllBytes(file), NewStamp);
+    const TBytes expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     std::optional<TVersionStamp> seen;
     const TStampReplacement replacement = ReplaceStampIf(file, NewStamp, [&](const auto& previous) {
         seen = previous;
@@ -34,7 +34,7 @@ TEST_F(StampReplaceTest, RuleSeesTheOldStampAndAnAgreedWriteReplacesIt) {
 TEST_F(StampReplaceTest, RefusedReplacementWritesNothing) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {12345, 99}, FileEndingWithVersion);
-    const std::vector<unsigned char> before = ReadAllBytes(file);
+    const TBytes before = ReadAllBytes(file);
     const TStampReplacement replacement = ReplaceStampIf(
         file, NewStamp, [](const TVersionStamp& previous) { return StampMatches(previous); });
     EXPECT_EQ(replacement.Outcome().Result, saOk);
@@ -62,7 +62,7 @@ TEST_F(StampReplaceTest, NothingIsAskedOrWrittenAfterAFailedRead) {
         if (c.Size >= 0) {
             MakePatternFile(file, c.Size);
         }
-        const std::vector<unsigned char> before = ReadAllBytes(file);
+        const TBytes before = ReadAllBytes(file);
         bool asked = false;
         const TStampReplacement replacement = ReplaceStampIf(file, NewStamp, [&](const auto&) {
             asked = true;
@@ -83,7 +83,7 @@ TEST_F(StampReplaceTest, FileCutShortAfterTheReadIsNotLengthened) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, OldStamp, FileEndingWithVersion);
     const int64_t shorter = CheckFieldOffset + 100;
-    std::vector<unsigned char> expected = ReadAllBytes(file);
+    TBytes expected = ReadAllBytes(file);
     expected.resize(static_cast<size_t>(shorter));
     const TStampReplacement replacement = ReplaceStampIf(file, NewStamp, [&](const auto&) {
         fs::resize_file(file, static_cast<uintmax_t>(shorter));
@@ -100,7 +100,7 @@ TEST_F(StampReplaceTest, FileCutShortAfterTheReadIsNotLengthened) {
 TEST_F(StampReplaceTest, WriteStampReplacesWhateverTheFileHolds) {
     const fs::path file = Dir / "game.exe";
     MakeStampedFile(file, {-7, 123456}, FileEndingWithVersion);
-    const std::vector<unsigned char> expected = WithStampBytes(ReadAllBytes(file), NewStamp);
+    const TBytes expected = WithStampBytes(ReadAllBytes(file), NewStamp);
     EXPECT_EQ(WriteStamp(file, NewStamp).Result, saOk);
     EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
 }

@@ -35,7 +35,7 @@ struct TShortWriteCase {
 };
 
 // What the file is to hold after the case: the old bytes with the fields as the case says.
-std::vector<unsigned char> BytesAfter(std::vector<unsigned char> before, const TShortWriteCase& c) {
+TBytes BytesAfter(TBytes before, const TShortWriteCase& c) {
     before = WithFieldBytes(std::move(before), VersionFieldOffset,
                             FieldAfter(OldStamp.Version, NewStamp.Version, c.Version));
     return WithFieldBytes(std::move(before), CheckFieldOffset,
@@ -219,7 +219,7 @@ TEST_F(StampShortWriteTest, EveryByteAWriteChangedGoesBackOrTheMessageSaysSo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         MakeStampedFile(file, OldStamp);
-        const std::vector<unsigned char> expected = BytesAfter(ReadAllBytes(file), c);
+        const TBytes expected = BytesAfter(ReadAllBytes(file), c);
 
         const TStampOutcome outcome = WriteUnder(file, c);
         EXPECT_EQ(outcome.Result, c.Result);

@@ -4,6 +4,7 @@
 // injected by strace; each case checks the exit status, the outcome, the message and every byte.
 
 #include "ChildProcess.h"
+#include "FolderFixture.h"
 #include "OwnFileSystem.h"
 #include "StampFile.h"
 #include "StampMessages.h"
@@ -21,8 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-using TBytes = std::vector<unsigned char>;
 
 const TVersionStamp OldStamp{1000, -2000};
 const TVersionStamp NewStamp{12345, -24690};
@@ -47,11 +46,8 @@ TBytes Expected(TBytes bytes, TExpectedStamp stamp) {
     return bytes;
 }
 
-class StampWriteSafetyTest : public ::testing::Test {
+class StampWriteSafetyTest : public FolderFixture {
 protected:
-    TTempDir Dir;
-    fs::path Client = Dir / "game.exe";
-
     void SetUp() override {
         if (!fs::exists(Strace)) {
             GTEST_SKIP() << "strace is not installed";

@@ -3,6 +3,7 @@
 
 #include "TerminationHold.h"
 #include "ChildProcess.h"
+#include "FolderFixture.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +39,8 @@ std::string TextOf(const fs::path& path) {
     return text;
 }
 
-class TerminationHoldTest : public ::testing::Test {
+class TerminationHoldTest : public FolderFixture {
 protected:
-    TTempDir Dir;
     fs::path Notes = Dir / "notes";
 };
 

@@ -60,26 +60,26 @@ void MakeStampedFile(const fs::path& path, const TVersionStamp& stamp, int64_t s
     WriteBytesAt(path, CheckFieldOffset, LittleEndianBytes(stamp.Check));
 }
 
-std::vector<unsigned char> ReadAllBytes(const fs::path& path) {
+TBytes ReadAllBytes(const fs::path& path) {
     // One read of the whole file: byte-wise iteration takes seconds per client in debug builds.
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<unsigned char> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
+    TBytes bytes(in ? static_cast<size_t>(in.tellg()) : 0);
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
 
-std::vector<unsigned char> ReadBytesAt(const fs::path& path, int64_t offset, size_t count) {
+TBytes ReadBytesAt(const fs::path& path, int64_t offset, size_t count) {
     std::ifstream in(path, std::ios::binary);
     in.seekg(offset);
-    std::vector<unsigned char> bytes(count);
+    TBytes bytes(count);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
     bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
 
-void WriteBytesAt(const fs::path& path, int64_t offset, const std::vector<unsigned char>& bytes) {
+void WriteBytesAt(const fs::path& path, int64_t offset, const TBytes& bytes) {
     std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(offset);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -87,13 +87,13 @@ void WriteBytesAt(const fs::path& path, int64_t offset, const std::vector<unsign
     ASSERT_TRUE(out.good()) << path;
 }
 
-std::vector<unsigned char> LittleEndianBytes(int32_t value) {
+TBytes LittleEndianBytes(int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
     return {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
             static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
 }
 
-int32_t LittleEndianValue(const std::vector<unsigned char>& bytes) {
+int32_t LittleEndianValue(const TBytes& bytes) {
     uint32_t bits = 0;
     for (size_t index = bytes.size(); index-- > 0;) {
         bits = bits << 8 | bytes[index];
@@ -106,8 +106,7 @@ TVersionStamp StampBytesIn(const fs::path& path) {
             LittleEndianValue(ReadBytesAt(path, CheckFieldOffset, StampFieldSize))};
 }
 
-std::string FirstDifferingByte(const std::vector<unsigned char>& expected,
-                               const std::vector<unsigned char>& actual) {
+std::string FirstDifferingByte(const TBytes& expected, const TBytes& actual) {
     if (expected.size() != actual.size()) {
         return "size " + std::to_string(actual.size()) + " instead of " +
                std::to_string(expected.size());
@@ -122,16 +121,14 @@ std::string FirstDifferingByte(const std::vector<unsigned char>& expected,
     return text.str();
 }
 
-std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,
-                                          const std::vector<unsigned char>& field) {
+TBytes WithFieldBytes(TBytes bytes, int64_t offset, const TBytes& field) {
     for (size_t index = 0; index < field.size(); ++index) {
         bytes.at(static_cast<size_t>(offset) + index) = field[index];
     }
     return bytes;
 }
 
-std::vector<unsigned char> WithStampBytes(std::vector<unsigned char> bytes,
-                                          const TVersionStamp& stamp) {
+TBytes WithStampBytes(TBytes bytes, const TVersionStamp& stamp) {
     return WithFieldBytes(
         WithFieldBytes(std::move(bytes), VersionFieldOffset, LittleEndianBytes(stamp.Version)),
         CheckFieldOffset, LittleEndianBytes(stamp.Check));

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// A file's bytes, or some of them, as the tests read and expect them.
+using TBytes = std::vector<unsigned char>;
+
 class TTempDir {
 public:
     TTempDir();
@@ -33,26 +36,21 @@ void MakeSparseFile(const std::filesystem::path& path, int64_t size);
 void MakeStampedFile(const std::filesystem::path& path, const TVersionStamp& stamp,
                      int64_t size = 4 * 1024 * 1024);
 
-std::vector<unsigned char> ReadAllBytes(const std::filesystem::path& path);
+TBytes ReadAllBytes(const std::filesystem::path& path);
 // The bytes at offset, for files too large to read whole.
-std::vector<unsigned char> ReadBytesAt(const std::filesystem::path& path, int64_t offset,
-                                       size_t count);
-void WriteBytesAt(const std::filesystem::path& path, int64_t offset,
-                  const std::vector<unsigned char>& bytes);
+TBytes ReadBytesAt(const std::filesystem::path& path, int64_t offset, size_t count);
+void WriteBytesAt(const std::filesystem::path& path, int64_t offset, const TBytes& bytes);
 // A field's value as the file holds it: four bytes, low byte first. The tests' own encoder and
 // decoder, apart from the core's, so that a fault in the core's shows.
-std::vector<unsigned char> LittleEndianBytes(int32_t value);
-int32_t LittleEndianValue(const std::vector<unsigned char>& bytes);
+TBytes LittleEndianBytes(int32_t value);
+int32_t LittleEndianValue(const TBytes& bytes);
 // The stamp as the file's bytes at the two field offsets hold it, decoded by the tests.
 TVersionStamp StampBytesIn(const std::filesystem::path& path);
 // Empty when both hold the same bytes; otherwise where they first part, so that a failure names
 // one offset instead of printing megabytes.
-std::string FirstDifferingByte(const std::vector<unsigned char>& expected,
-                               const std::vector<unsigned char>& actual);
+std::string FirstDifferingByte(const TBytes& expected, const TBytes& actual);
 // The bytes with those of a field put in at offset, as a file holds them after a write there.
-std::vector<unsigned char> WithFieldBytes(std::vector<unsigned char> bytes, int64_t offset,
-                                          const std::vector<unsigned char>& field);
+TBytes WithFieldBytes(TBytes bytes, int64_t offset, const TBytes& field);
 // The bytes with both fields of the stamp put in, as a file holds them after that stamp is
 // written: its old bytes with the two fields replaced.
-std::vector<unsigned char> WithStampBytes(std::vector<unsigned char> bytes,
-                                          const TVersionStamp& stamp);
+TBytes WithStampBytes(TBytes bytes, const TVersionStamp& stamp);
