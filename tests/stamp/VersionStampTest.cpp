@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,11 +37,27 @@ TEST(VersionNumbers, BetaVersionConcatenatesTheParts) {
     EXPECT_EQ(BetaVersion({-1, -1}), -101);
 }
 
+// Indexes are passed through unchecked; huge ones wrap modulo 2^32. Each number was worked out
+// by hand: (2^31 - 1) * 100 = 50 * 2^32 - 100, (2^31 - 1) * 1000 + 1000 = 500 * 2^32, and so on.
 TEST(VersionNumbers, CompositionWrapsInsteadOfOverflowing) {
-    // Indexes are passed through unchecked; huge ones wrap modulo 2^32.
-    EXPECT_EQ(BetaVersion({INT32_MAX, 0}), static_cast<int32_t>(uint32_t{INT32_MAX} * 100u));
-    EXPECT_EQ(ReleaseVersion({INT32_MAX, 0, 0}),
-              static_cast<int32_t>(uint32_t{INT32_MAX} * 1000u + 1000u));
+    const TReleaseCase releases[] = {
+        {{INT32_MAX, 0, 0}, 0},
+        {{INT32_MIN, 0, 0}, 1000},
+        {{0, INT32_MAX, 0}, 990},
+        {{0, 0, INT32_MAX}, -2147482649},
+    };
+    for (const auto& c : releases) {
+        EXPECT_EQ(ReleaseVersion(c.Parts), c.Version) << c.Version;
+    }
+    const std::pair<TBetaParts, int32_t> betas[] = {
+        {{INT32_MAX, 0}, -100},
+        {{0, INT32_MAX}, INT32_MAX},
+        {{INT32_MAX, INT32_MAX}, 2147483547},
+        {{21474837, 0}, -2147483596},
+    };
+    for (const auto& [parts, version] : betas) {
+        EXPECT_EQ(BetaVersion(parts), version) << version;
+    }
 }
 
 TEST(CheckValue, IsMinusTwiceTheVersion) {
@@ -208,7 +225,7 @@ TEST(SelectionTexts, ReadAsTheSelectorsShowThem) {
         {TReleaseParts{0, 0, 0}, "Ver: 1.00.0", 1000},
         {TReleaseParts{-1, 0, 0}, "Ver: .00.0", 0},
         {TReleaseParts{98, 99, 9}, "Ver: 99.99.9", 99999},
-        {TReleaseParts{99, 100, 10}, "Ver: ..", 100000 + 1000 + 10},
+        {TReleaseParts{99, 100, 10}, "Ver: ..", 101010},
         {TBetaParts{3, 7}, "Ver: 3.07b", 307},
         {TBetaParts{0, -1}, "Ver: 0.", -1},
         {TBetaParts{-1, -1}, "Ver: .", -101},
