@@ -8,11 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <fstream>
-#include <mutex>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -113,30 +114,42 @@ TEST_F(TerminationHoldTest, InnerHoldWaitsForTheOuterWhoseActionRunsBeforeTheSig
 }
 
 // A signal sent to the process may go to any thread that does not block it: another thread
-// must not let it end the process halfway either (a Qt program has several).
-TEST_F(TerminationHoldTest, SignalToTheProcessWaitsWhileAnotherThreadRuns) {
+// must not let it end the process halfway either (a Qt program has several). The other thread
+// here is the only one that takes SIGTERM, and only inside sigsuspend, which returns once its
+// handler has run: the holder goes on when that has happened, not after a guess of a delay.
+TEST_F(TerminationHoldTest, SignalToTheProcessWaitsWhileAnotherThreadTakesIt) {
     const int status = StatusOfChildRunning([&] {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
+        int ready[2];
+        int taken[2];
+        if (pipe(ready) != 0 || pipe(taken) != 0) {
+            return 10;
+        }
         std::thread other([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return done; });
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            sigset_t waiting;
+            pthread_sigmask(SIG_BLOCK, &term, &waiting);
+            sigdelset(&waiting, SIGTERM);
+            char byte = 1;
+            (void)!write(ready[1], &byte, 1);
+            sigsuspend(&waiting);
+            (void)!write(taken[1], &byte, 1);
         });
+        char byte = 0;
+        if (read(ready[0], &byte, 1) != 1) {
+            return 11;
+        }
         {
+            // The hold blocks SIGTERM in this thread: the other one is left to take it.
             const TTerminationHold hold;
             kill(getpid(), SIGTERM);
-            // Time for the other thread to take the signal: without the hold it would end
-            // the process here, before the note.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (read(taken[0], &byte, 1) != 1) {
+                return 12;
+            }
             Note(Notes, "held");
         }
         Note(Notes, "lived on");
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            done = true;
-        }
-        changed.notify_all();
         other.join();
         return 0;
     });
