@@ -43,7 +43,7 @@ public:
     // Writes count bytes at offset; gives how many reached the file, all of them unless error
     // is set. After an error the count is a lower bound only: a file system may store bytes and
     // still fail the call, which then counts none of them. Tests make writes fail so through the
-    // seam in WriteFaults.h.
+    // seam in TestSeams.h.
     size_t WriteAt(int64_t offset, const void* buffer, size_t count, std::error_code& error);
     // Forces what was written down to storage.
     std::error_code Flush();

@@ -3,7 +3,7 @@
 
 #include "RawFile.h"
 
-#include "WriteFaults.h"
+#include "TestSeams.h"
 
 #include <algorithm>
 

@@ -1,5 +1,7 @@
 #include "TerminationHold.h"
 
+#include "TestSeams.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -95,13 +97,12 @@ struct THoldState {
 
 std::mutex HoldMutex;
 THoldState State;
-THoldMomentHook MomentHook = nullptr;
 // How many holds this thread has made that are still alive: only the outermost one holds.
 thread_local int HoldDepth = 0;
 
 void Reach(THoldMoment moment) {
-    if (MomentHook != nullptr) {
-        MomentHook(moment);
+    if (const THoldMomentHook hook = HoldMomentHook()) {
+        hook(moment);
     }
 }
 
@@ -148,10 +149,6 @@ void StandIn(int signal, const sigset_t& held) {
 }
 
 } // namespace
-
-void SetHoldMomentHook(THoldMomentHook hook) {
-    MomentHook = hook;
-}
 
 void NoteHeldSignal(int signal) {
     if (signal <= 0 || signal >= NSIG) {

@@ -7,8 +7,8 @@
 #include "Main.h"
 #include "StampFile.h"
 #include "TestFiles.h"
+#include "TestSeams.h"
 #include "WindowTestMain.h"
-#include "WriteFaults.h"
 #ifndef _WIN32
 #include "ChildProcess.h"
 #endif

@@ -4,7 +4,7 @@
 
 #include "StampFile.h"
 #include "TestFiles.h"
-#include "WriteFaults.h"
+#include "TestSeams.h"
 
 #include <string_view>
 #include <vector>

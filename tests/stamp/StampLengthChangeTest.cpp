@@ -5,7 +5,7 @@
 #include "StampCommands.h"
 #include "StampFileFixture.h"
 #include "StampMessages.h"
-#include "WriteFaults.h"
+#include "TestSeams.h"
 
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "FolderFixture.h"
 #include "TestFiles.h"
+#include "TestSeams.h"
 
 #include <gtest/gtest.h>
 
