@@ -7,6 +7,7 @@
 #include "OtherProgramsLock.h"
 #include "PeFixture.h"
 #include "RawFile.h"
+#include "Strace.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
 
@@ -21,6 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using LockTest = FolderFixture;
+// The cases in which strace slows a set down.
+using SlowedWriterTest = StraceFixture;
 
 const std::string OldLine = "Ver: 1.00.0 (release), version 1000, check -2000, consistent";
 const std::string NewLine = "Ver: 12.34.5 (release), version 12345, check -24690, consistent";
@@ -104,21 +107,15 @@ std::string StampState(const fs::path& client) {
 // A set slowed down right after its first field, by strace: a show started while the file holds
 // the new version beside the old check waits for the set and reports the new stamp whole, and
 // a release gate passes.
-TEST_F(LockTest, ShowBesideASlowedSetSeesTheOldStampOrTheNewNeverAMix) {
-    const fs::path strace = "/usr/bin/strace";
-    if (!fs::exists(strace)) {
-        GTEST_SKIP() << "strace is not installed";
-    }
+TEST_F(SlowedWriterTest, ShowBesideASlowedSetSeesTheOldStampOrTheNewNeverAMix) {
     MakeStampedFile(Client, {1000, -2000});
     const std::string file = Client.string();
     const TChildRun before = RunTool({"show", "--expect", "1.00.0", file});
     EXPECT_EQ(before.Out, file + ": " + OldLine + "; holds the expected Ver: 1.00.0\n");
     auto set = std::async(std::launch::async, [&] {
-        return RunChildProgram(strace,
-                               {"-o", (Dir / "trace.log").string(), "-e",
-                                "inject=pwrite64:delay_exit=1500000:when=1", ToolProgram().string(),
-                                "set", "12.34.5", file},
-                               WithoutLeakCheck);
+        return RunUnderStrace(Dir / "trace.log",
+                              {"-e", "inject=pwrite64:delay_exit=1500000:when=1"},
+                              {ToolProgram().string(), "set", "12.34.5", file});
     });
     while (StampState(Client) != "mixed" &&
            set.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
@@ -137,20 +134,14 @@ TEST_F(LockTest, ShowBesideASlowedSetSeesTheOldStampOrTheNewNeverAMix) {
 // A set --pe-checksum slowed down after its stamp, before its CheckSum: a show started while the
 // file holds the new stamp beside the old CheckSum, which is stale, waits for the set and reports
 // the CheckSum it wrote.
-TEST_F(LockTest, ShowBesideASlowedChecksumWriteSeesItWhole) {
-    const fs::path strace = "/usr/bin/strace";
-    if (!fs::exists(strace)) {
-        GTEST_SKIP() << "strace is not installed";
-    }
+TEST_F(SlowedWriterTest, ShowBesideASlowedChecksumWriteSeesItWhole) {
     MakePeFile(Client, PeFixtureOf(pfPe32, cfValid));
     const std::string file = Client.string();
     const TVersionStamp next{12346, -24692};
     auto set = std::async(std::launch::async, [&] {
-        return RunChildProgram(strace,
-                               {"-o", (Dir / "trace.log").string(), "-e",
-                                "inject=pwrite64:delay_exit=1500000:when=2", ToolProgram().string(),
-                                "set", "--pe-checksum", "12.34.6", file},
-                               WithoutLeakCheck);
+        return RunUnderStrace(Dir / "trace.log",
+                              {"-e", "inject=pwrite64:delay_exit=1500000:when=2"},
+                              {ToolProgram().string(), "set", "--pe-checksum", "12.34.6", file});
     });
     while (StampBytesIn(Client) != next &&
            set.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {

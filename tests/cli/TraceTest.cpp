@@ -1,9 +1,9 @@
 // What talmoor-stamp asks of the operating system about the client file, seen through strace.
 
 #include "FileBytes.h"
-#include "FolderFixture.h"
 #include "PeFixture.h"
 #include "StampFile.h"
+#include "Strace.h"
 #include "TestFiles.h"
 #include "ToolProcess.h"
 
@@ -58,25 +58,19 @@ TFileCalls CallsOnFile(const fs::path& log, const fs::path& file) {
     return calls;
 }
 
-class TraceTest : public FolderFixture {
+class TraceTest : public StraceFixture {
 protected:
     fs::path Log = Dir / "trace.log";
-    const fs::path Strace = "/usr/bin/strace";
 
-    void SetUp() override {
-        if (!fs::exists(Strace)) {
-            GTEST_SKIP() << "strace is not installed";
-        }
-    }
-
-    // faults: strace's own options, such as "-e" "inject=pwrite64:error=EIO:when=2".
+    // The tool with its arguments, its calls logged with the files' names; faults: strace's own
+    // options, such as "-e" "inject=pwrite64:error=EIO:when=2".
     TChildRun Traced(const std::vector<std::string>& arguments,
                      const std::vector<std::string>& faults = {}) {
-        std::vector<std::string> all{"-y", "-o", Log.string()};
-        all.insert(all.end(), faults.begin(), faults.end());
-        all.push_back(ToolProgram().string());
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return RunChildProgram(Strace, all, WithoutLeakCheck);
+        std::vector<std::string> options{"-y"};
+        options.insert(options.end(), faults.begin(), faults.end());
+        std::vector<std::string> command{ToolProgram().string()};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return RunUnderStrace(Log, options, command);
     }
 };
 

@@ -4,10 +4,10 @@
 // injected by strace; each case checks the exit status, the outcome, the message and every byte.
 
 #include "ChildProcess.h"
-#include "FolderFixture.h"
 #include "OwnFileSystem.h"
 #include "StampFile.h"
 #include "StampMessages.h"
+#include "Strace.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,6 @@ namespace {
 
 const TVersionStamp OldStamp{1000, -2000};
 const TVersionStamp NewStamp{12345, -24690};
-const fs::path Strace = "/usr/bin/strace";
 
 const std::string NewStampArguments[] = {std::to_string(NewStamp.Version),
                                          std::to_string(NewStamp.Check)};
@@ -46,22 +45,15 @@ TBytes Expected(TBytes bytes, TExpectedStamp stamp) {
     return bytes;
 }
 
-class StampWriteSafetyTest : public FolderFixture {
+class StampWriteSafetyTest : public StraceFixture {
 protected:
-    void SetUp() override {
-        if (!fs::exists(Strace)) {
-            GTEST_SKIP() << "strace is not installed";
-        }
-    }
-
-    // The program with its arguments under strace with these options.
+    // The program with its arguments under strace with these options, its children too.
     static TChildRun Traced(const std::vector<std::string>& command,
                             const std::vector<std::string>& straceOptions, const fs::path& scratch,
                             const TChildSetup& setup = WithoutLeakCheck) {
-        std::vector<std::string> arguments{"-f", "-o", (scratch / "trace.log").string()};
-        arguments.insert(arguments.end(), straceOptions.begin(), straceOptions.end());
-        arguments.insert(arguments.end(), command.begin(), command.end());
-        return RunChildProgram(Strace, arguments, setup);
+        std::vector<std::string> options{"-f"};
+        options.insert(options.end(), straceOptions.begin(), straceOptions.end());
+        return RunUnderStrace(scratch / "trace.log", options, command, setup);
     }
 
     // The probe writing NewStamp into the client under strace with these options.
