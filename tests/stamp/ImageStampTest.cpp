@@ -5,6 +5,9 @@
 #include "PeFixture.h"
 #include "PlannedFaults.h"
 #include "StampFileFixture.h"
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
 
 #include <optional>
 #include <string>
@@ -312,6 +315,30 @@ TEST_F(ImageStampTest, FailedChecksumWriteTellsWhatTheFieldHolds) {
         EXPECT_EQ(FirstDifferingByte(expected, ReadAllBytes(file)), "");
     }
 }
+
+#ifndef _WIN32
+// A signal that comes while the CheckSum is written waits until the CheckSum is whole, as it waits
+// for the stamp: the process ends only once the file holds both.
+TEST_F(ImageStampTest, SignalDuringTheChecksumWriteWaitsUntilItIsWritten) {
+    const fs::path file = Dir / "game.exe";
+    MakePeFile(file, PeFixtureOf(pfPe32, cfValid));
+    const int status = StatusOfChildRunning([&] {
+        // The stamp's two fields go through; just before the CheckSum's write, the signal.
+        TWriteFault signal;
+        signal.Before = [] { raise(SIGTERM); };
+        const TPlannedFaults faults({Passes(), Passes(), signal});
+        ReplaceImageStamp(file, Always(NewStamp), true);
+        return 0;
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+    TVersionStamp stamp;
+    std::optional<TPeFacts> facts;
+    ASSERT_EQ(ReadStampAndImage(file, stamp, facts).Result, saOk);
+    EXPECT_EQ(stamp, NewStamp);
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->Checksum, pcValid) << "the CheckSum is the stamped file's own";
+}
+#endif
 
 // The facts after the write are those of the file with its new bytes, even where the stamp makes
 // the file an image: a version of 17744 is "PE\0\0".
