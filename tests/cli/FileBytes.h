@@ -1,6 +1,6 @@
 #pragma once
-// The bytes of client files, and the file sizes around the version field that the show and set
-// tests both try.
+// What the tool tests know of client files: their bytes through TestFiles.h, and the file sizes
+// around the version field that the show and set tests both try.
 
 #include "StampFile.h"
 #include "TestFiles.h"
