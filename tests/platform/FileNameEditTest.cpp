@@ -870,12 +870,17 @@ private slots:
         QCOMPARE(Offered(popup), QStringList{"game.exe"});
         QCOMPARE(counting.Listed(), 1);
 
+        // The new entry must change the folder's time as the field reads it, to the
+        // millisecond, on a clock the file system may advance only every few milliseconds:
+        // made once the clock is past the time listed.
+        const QDateTime listedAt = FolderChangeTime(Tmp());
+        QTRY_VERIFY(QDateTime::currentDateTimeUtc() > listedAt.toUTC().addMSecs(50));
         MakeFile(FDir->Path() / "gx.exe");
-        // Beyond any clock's tick; where a folder's time cannot be set (Wine), the new entry has
-        // changed it already.
+        // Beyond any clock's tick where the folder's time can be set (not under Wine).
         std::error_code unset;
         fs::last_write_time(FDir->Path(),
                             fs::last_write_time(FDir->Path()) + std::chrono::seconds(5), unset);
+        QTRY_VERIFY(FolderChangeTime(Tmp()) != listedAt);
         QTest::keyClick(Line(), Qt::Key_X);
         QTRY_VERIFY(popup->isVisible() && Offered(popup) == QStringList{"gx.exe"});
     }
