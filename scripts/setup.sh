@@ -26,12 +26,14 @@ WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
 # libFuzzer runtime, with the sanitizers' runtimes beside it.
 # shellcheck disable=SC2034
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# What bench/run needs on top of the build: the timing, tracing and memory tools it compares with.
-# It times the window on X as well, with a session bus and without one; dbus-x11's dbus-launch is
-# what starts a bus for a program that asks for one where there is none.
+# What bench/run needs on top of the build: Google Benchmark, GoogleTest (the benchmarks make
+# their files with the tests' helpers), the timing, tracing and memory tools it compares with, and
+# git for the stages built from commits. It times the window on X as well, with a session bus
+# and without one; dbus-x11's dbus-launch is what starts a bus for a program that asks for one
+# where there is none.
 # shellcheck disable=SC2034
-BENCH_PACKAGES=(libbenchmark-dev strace coreutils time python3 xvfb xauth dbus dbus-x11 at-spi2-core git
-                procps)
+BENCH_PACKAGES=(libbenchmark-dev libgtest-dev strace coreutils time python3 xvfb xauth dbus
+                dbus-x11 at-spi2-core git procps)
 # And for talmoor-stamp.exe's start under Wine: the MinGW-w64 compilers and Wine.
 # shellcheck disable=SC2034
 BENCH_WINE_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
