@@ -10,6 +10,7 @@
 #include "Application.h"
 #include "FileNameEdit.h"
 #include "Main.h"
+#include "OpenFileDialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -17,8 +18,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -255,18 +254,11 @@ double ResidentMiB() {
     return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576 : -1;
 }
 
-// Turns the event loop until the open dialog's list holds that many entries of the folder, and
+// Turns the event loop until the open dialog's list holds that many entries of its folder, and
 // 100 ms more; gives the time from start until it held them, or -1.
-double UntilTheDialogLists(QFileDialog* dialog, const QString& folder, int entries, double start) {
-    auto* model = dialog->findChild<QFileSystemModel*>();
-    const bool listed = model && WaitUntil(
-                                     [&] {
-                                         const QModelIndex root = model->index(folder);
-                                         if (model->canFetchMore(root))
-                                             model->fetchMore(root);
-                                         return model->rowCount(root) >= entries;
-                                     },
-                                     120000);
+double UntilTheDialogLists(TOpenFileDialog* dialog, int entries, double start) {
+    const QAbstractItemModel* rows = dialog->findChild<QAbstractItemView*>("entries")->model();
+    const bool listed = WaitUntil([&] { return rows->rowCount() >= entries; }, 120000);
     const double took = Now() - start;
     WaitUntil([] { return false; }, 100);
     return listed ? took : -1;
@@ -287,17 +279,17 @@ QJsonObject FileDialog(const QString& opened, const QString& browsed) {
     QJsonObject open;
     QJsonObject browse;
     QTimer::singleShot(0, &form, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* dialog = qobject_cast<TOpenFileDialog*>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         open = {{"entries", 10000},
-                {"listed", UntilTheDialogLists(dialog, opened, 10000, start)},
+                {"listed", UntilTheDialogLists(dialog, 10000, start)},
                 {"longest_stall", stalls.Longest}};
         stalls.Start();
         start = Now();
-        dialog->setDirectory(browsed);
+        dialog->SetFolder(browsed);
         browse = {{"entries", 100000},
-                  {"listed", UntilTheDialogLists(dialog, browsed, 100000, start)},
+                  {"listed", UntilTheDialogLists(dialog, 100000, start)},
                   {"longest_stall", stalls.Longest}};
         dialog->reject();
     });

@@ -1,12 +1,10 @@
 #include "FileDialog.h"
 
-#include "FileNamePath.h"
 #include "InputGuard.h"
+#include "OpenFileDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 
 namespace {
 
@@ -15,52 +13,26 @@ TFileDialogAnswerer& InstalledAnswerer() {
     return answerer;
 }
 
-// The request's filter that the dialog shows as selected. The dialog shows filters by their
-// caption alone, and may give back either form.
-QString ChosenFilter(const QFileDialog& dialog, const QStringList& filters) {
-    const QString shown = dialog.selectedNameFilter();
-    for (const QString& filter : filters)
-        if (filter == shown || NameFilterCaption(filter) == shown)
-            return filter;
-    return shown;
-}
-
-void PutFileName(QFileDialog& dialog, const QString& fileName) {
-    // Qt's own dialog moves to the folder of an absolute path and shows the name in it. It would
-    // do so for a folder that does not exist as well and keep the name alone: such a path goes
-    // into the file-name box whole, and the dialog stays where it starts.
-    const QFileInfo info(fileName);
-    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (box && (fileName.isEmpty() || (info.isAbsolute() && !info.absoluteDir().exists())))
-        box->setText(fileName);
-    else
-        dialog.selectFile(fileName);
-}
-
-// The program's one dialog, made at its first use and never destroyed. Qt's own dialog writes
-// its folder history and view into the user's configuration when it is destroyed, and the
-// program keeps no settings; so its state stays in memory, for the program's life.
-QFileDialog& ProgramDialog() {
-    static QFileDialog* const dialog = [] {
-        auto* made = new QFileDialog;
-        // Qt's own dialog everywhere: the system ones insist that the folder (Windows) or the
-        // file (GTK) exists.
-        made->setOption(QFileDialog::DontUseNativeDialog);
-        made->setAcceptMode(QFileDialog::AcceptOpen);
-        // The chosen file need not exist, nor its folder.
-        made->setFileMode(QFileDialog::AnyFile);
-        // The filters are offered by their names alone: "All files (*.*)" reads as it is
-        // written.
-        made->setOption(QFileDialog::HideNameFilterDetails);
-        made->setSizeGripEnabled(false);
-        return made;
-    }();
+// The program's one dialog, made at its first use and never destroyed: a listing that hangs
+// stays its one listing under way, however often the dialog is opened again.
+TOpenFileDialog& ProgramDialog() {
+    static TOpenFileDialog* const dialog = new TOpenFileDialog;
     return *dialog;
+}
+
+// The name alone when the path lies in the folder the dialog shows, otherwise the whole path:
+// one into a folder that does not exist goes in as it is, and the dialog stays where it starts.
+QString NameBoxText(const QString& fileName, const QString& folder) {
+    const QFileInfo info(QDir::fromNativeSeparators(fileName));
+    if (info.isAbsolute() &&
+        QDir::cleanPath(info.path()) == QDir::cleanPath(QDir::fromNativeSeparators(folder)))
+        return info.fileName();
+    return fileName;
 }
 
 // Shows the dialog over the window it is opened from, and leaves it to no one afterwards: a
 // window that owns it would destroy it.
-int RunOwnedBy(QFileDialog& dialog, QWidget* parent) {
+int RunOwnedBy(QDialog& dialog, QWidget* parent) {
     dialog.setParent(parent ? parent->window() : nullptr, dialog.windowFlags());
     const int result = dialog.exec();
     dialog.setParent(nullptr, dialog.windowFlags());
@@ -74,22 +46,20 @@ TOpenFileAnswer RunOpenFileDialog(QWidget* parent, const TOpenFileRequest& reque
     if (const TFileDialogAnswerer answerer = InstalledAnswerer())
         return answerer(request);
 
-    QFileDialog& dialog = ProgramDialog();
+    TOpenFileDialog& dialog = ProgramDialog();
     dialog.setWindowTitle(request.Title);
-    dialog.setNameFilters(request.Filters);
-    dialog.selectNameFilter(request.SelectedFilter);
+    dialog.SetNameFilters(request.Filters, request.SelectedFilter);
     if (!request.StartFolder.isEmpty())
-        dialog.setDirectory(request.StartFolder);
-    PutFileName(dialog, request.FileName);
-    // The dialog keeps the size it opens with.
-    dialog.setMinimumSize(0, 0);
-    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    dialog.setFixedSize(dialog.sizeHint());
+        dialog.SetFolder(request.StartFolder);
+    else if (dialog.Folder().isEmpty())
+        dialog.SetFolder(QDir::currentPath());
+    else
+        dialog.SetFolder(dialog.Folder());
+    dialog.SetFileName(NameBoxText(request.FileName, dialog.Folder()));
 
-    if (RunOwnedBy(dialog, parent) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (RunOwnedBy(dialog, parent) != QDialog::Accepted || dialog.ChosenPath().isEmpty())
         return {};
-    return {true, QDir::toNativeSeparators(dialog.selectedFiles().constFirst()),
-            ChosenFilter(dialog, request.Filters)};
+    return {true, dialog.ChosenPath(), dialog.SelectedNameFilter()};
 }
 
 void SetFileDialogAnswerer(TFileDialogAnswerer answerer) {

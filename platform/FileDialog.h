@@ -1,7 +1,7 @@
 #pragma once
-// The file-open dialog behind a seam, like the message box: the real program shows Qt's own
-// QFileDialog, a test installs an answerer that sees the request and chooses (or cancels)
-// instead. Either way the dialog counts as up (InputGuard.h) while it runs.
+// The file-open dialog behind a seam, like the message box: the real program shows its own
+// (OpenFileDialog.h), on every system, a test installs an answerer that sees the request and
+// chooses (or cancels) instead. Either way the dialog counts as up (InputGuard.h) while it runs.
 
 #include <QString>
 #include <QStringList>
@@ -28,8 +28,7 @@ struct TOpenFileAnswer {
 
 // Runs the dialog modally and gives what the user chose. The dialog opens files, but the chosen
 // file need not exist, nor its folder; it cannot be resized. It is one dialog for the program's
-// life, so its folder history and view stay in memory and nothing is written to the user's
-// configuration.
+// life, and nothing is written to the user's configuration.
 TOpenFileAnswer RunOpenFileDialog(QWidget* parent, const TOpenFileRequest& request);
 
 // While an answerer is installed, RunOpenFileDialog hands it the request and gives back its

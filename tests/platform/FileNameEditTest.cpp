@@ -6,10 +6,11 @@
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "FolderEntries.h"
-#include "HeldGate.h"
+#include "HeldListing.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
 #include "OfferedEntries.h"
+#include "OpenFileDialog.h"
 #include "ScopedAnswerer.h"
 #include "TestFiles.h"
 #include "WindowTestMain.h"
@@ -18,11 +19,11 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -60,8 +61,8 @@ void MakeFile(const fs::path& path) {
 }
 
 // Types a name into the real dialog's file-name box and presses Return, as a user does.
-void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
-    auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+void TypeIntoFileDialog(TOpenFileDialog* dialog, const QString& name) {
+    auto* box = dialog->findChild<QLineEdit*>("fileName");
     if (!box || !QTest::qWaitForWindowActive(dialog)) {
         dialog->reject();
         return;
@@ -71,29 +72,6 @@ void TypeIntoFileDialog(QFileDialog* dialog, const QString& name) {
     QTest::keyClicks(box, name);
     QTest::keyClick(box, Qt::Key_Return);
 }
-
-// Listings of one folder (none for an empty name) wait at a gate; every other folder is listed at
-// once. Installed as the suggestions' lister while it lives; counts the listings.
-class THeldListing : public THeldGate {
-public:
-    explicit THeldListing(const QString& heldFolder) {
-        SetFolderLister([this, heldFolder](const QString& folder) {
-            ++FListed;
-            if (!heldFolder.isEmpty() && QDir(folder) == QDir(heldFolder))
-                Pass();
-            return ListFolderEntries(folder);
-        });
-    }
-    ~THeldListing() { SetFolderLister({}); }
-    THeldListing(const THeldListing&) = delete;
-    THeldListing& operator=(const THeldListing&) = delete;
-
-    // How many listings of any folder have begun.
-    int Listed() const { return FListed; }
-
-private:
-    std::atomic<int> FListed = 0;
-};
 
 } // namespace
 
@@ -628,21 +606,23 @@ private slots:
         QString title, shownFilter, folder, nameBox;
         QStringList filters;
         bool fixedSize = false;
-        AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        AnswerNextModal<TOpenFileDialog>([&](TOpenFileDialog* dialog) {
             title = dialog->windowTitle();
-            filters = dialog->nameFilters();
-            shownFilter = dialog->selectedNameFilter();
-            folder = QDir::toNativeSeparators(dialog->directory().absolutePath());
+            for (int row = 0; row < dialog->findChild<QComboBox*>("fileType")->count(); ++row)
+                filters.append(dialog->findChild<QComboBox*>("fileType")->itemText(row));
+            shownFilter = dialog->SelectedNameFilter();
+            folder = dialog->Folder();
             fixedSize = dialog->minimumSize() == dialog->maximumSize();
-            auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+            auto* box = dialog->findChild<QLineEdit*>("fileName");
             nameBox = box ? box->text() : QStringLiteral("(no file-name box)");
             // A name that does not exist yet is accepted.
             TypeIntoFileDialog(dialog, QStringLiteral("new.exe"));
         });
         const TOpenFileAnswer answer = RunOpenFileDialog(FWindow.get(), request);
         QCOMPARE(title, QStringLiteral("Browse"));
-        QCOMPARE(filters, (QStringList{ExeFilter, AllFilter}));
-        QCOMPARE(shownFilter, QStringLiteral("All files (*.*)"));
+        // Shown by their names alone: "All files (*.*)" reads as it is written.
+        QCOMPARE(filters, (QStringList{"Vask Game Executables", "All files (*.*)"}));
+        QCOMPARE(shownFilter, AllFilter);
         QCOMPARE(folder, Tmp());
         QVERIFY(fixedSize);
         QCOMPARE(nameBox, QStringLiteral("client.exe"));
@@ -657,10 +637,10 @@ private slots:
         const TDialogAnswerer realDialog;
         const QString path = InTmp("%1/missing/x.exe");
         QString nameBox, folder;
-        AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
-            auto* box = dialog->findChild<QLineEdit*>("fileNameEdit");
+        AnswerNextModal<TOpenFileDialog>([&](TOpenFileDialog* dialog) {
+            auto* box = dialog->findChild<QLineEdit*>("fileName");
             nameBox = box ? box->text() : QStringLiteral("(no file-name box)");
-            folder = QDir::toNativeSeparators(dialog->directory().absolutePath());
+            folder = dialog->Folder();
             if (box && QTest::qWaitForWindowActive(dialog)) {
                 box->setFocus();
                 QTest::keyClick(box, Qt::Key_Return);
@@ -684,15 +664,21 @@ private slots:
             QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             QStringLiteral("/QtProject.conf");
         QFile::remove(settings);
-        AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        AnswerNextModal<TOpenFileDialog>([](TOpenFileDialog* dialog) { dialog->reject(); });
         RunOpenFileDialog(FWindow.get(), {"Browse", {ExeFilter}, ExeFilter, Tmp(), {}});
         QCoreApplication::processEvents();
         QVERIFY(!QFile::exists(settings));
     }
 
+    // Escape, wherever the focus is in the dialog, cancels it.
     void RealDialogCancelledGivesNothing() {
         const TDialogAnswerer realDialog;
-        AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+        AnswerNextModal<TOpenFileDialog>([](TOpenFileDialog* dialog) {
+            if (QTest::qWaitForWindowActive(dialog))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                dialog->reject();
+        });
         const TOpenFileAnswer answer =
             RunOpenFileDialog(FWindow.get(), {"Browse", {ExeFilter}, ExeFilter, Tmp(), {}});
         QVERIFY(!answer.Accepted);
@@ -701,7 +687,7 @@ private slots:
     void RealDialogFromTheFieldPutsTheChoiceIn() {
         const TDialogAnswerer realDialog;
         FEdit->SetInitialText(InTmp("%1/client.exe"));
-        AnswerNextModal<QFileDialog>([this](QFileDialog* dialog) {
+        AnswerNextModal<TOpenFileDialog>([this](TOpenFileDialog* dialog) {
             TypeIntoFileDialog(dialog, InTmp("%1/sub/picked.exe"));
         });
         QTest::mouseClick(FEdit->Button(), Qt::LeftButton);
