@@ -1,6 +1,7 @@
 #include "FileNameEdit.h"
 
 #include "Application.h"
+#include "DialogStartCheck.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "InputGuard.h"
@@ -48,7 +49,8 @@ QString NativeFolderOf(const QString& path) {
 } // namespace
 
 TFileNameEdit::TFileNameEdit(QWidget* parent)
-    : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)) {
+    : QWidget(parent), FEdit(new QLineEdit(this)), FButton(new QToolButton(this)),
+      FStartCheck(new TDialogStartCheck(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -148,7 +150,7 @@ void TFileNameEdit::CloseSuggestionsUntilTyped() {
 }
 
 void TFileNameEdit::Browse() {
-    if (const std::optional<TDialogStart> start = DialogStartFor(Text())) {
+    if (const std::optional<TDialogStart> start = FStartCheck->StartFor(Text())) {
         if (!start->Folder.isEmpty())
             FInitialDir = start->Folder;
         FDialogFileName = start->FileName;

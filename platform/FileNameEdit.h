@@ -17,6 +17,7 @@ class QAbstractItemView;
 class QCompleter;
 class QLineEdit;
 class QToolButton;
+class TDialogStartCheck;
 class TPathCompleter;
 
 class TFileNameEdit : public QWidget {
@@ -73,6 +74,7 @@ private:
     QLineEdit* FEdit;
     QToolButton* FButton;
     TPathCompleter* FCompleter = nullptr;
+    TDialogStartCheck* FStartCheck;
     QString FFilter;
     QStringList FNameFilters;
     QString FInitialDir;

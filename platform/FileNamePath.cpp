@@ -63,27 +63,28 @@ QString NameFilterCaption(const QString& nameFilter) {
     return nameFilter.left(open);
 }
 
-QString ReadBackPath(const QString& text) {
+QString ReadBackPath(const QString& text, TPathKnowledge knowledge) {
     if (text.startsWith(u'"')) {
         const qsizetype close = text.indexOf(u'"', 1);
         return close < 0 ? text.mid(1) : text.mid(1, close - 1);
     }
-    if (QFileInfo::exists(text))
+    if (knowledge == TPathKnowledge::pkTextAlone || QFileInfo::exists(text))
         return text;
     const qsizetype space = text.indexOf(u' ');
     return space < 0 ? text : text.left(space);
 }
 
-std::optional<TDialogStart> DialogStartFor(const QString& text) {
-    const QString path = ReadBackPath(text);
+std::optional<TDialogStart> DialogStartFor(const QString& text, TPathKnowledge knowledge) {
+    const QString path = ReadBackPath(text, knowledge);
     if (path.isEmpty() || HoldsForbiddenCharacter(path))
         return std::nullopt;
     TDialogStart start;
     const QString folder = FolderPart(path);
-    const bool folderExists = !folder.isEmpty() && QFileInfo(folder).isDir();
+    const bool asked = knowledge == TPathKnowledge::pkFileSystem;
+    const bool folderExists = asked && !folder.isEmpty() && QFileInfo(folder).isDir();
     if (folderExists)
         start.Folder = NativeAbsolute(folder);
-    if (IsSeparator(path.back()) || QFileInfo(path).isDir())
+    if (IsSeparator(path.back()) || (asked && QFileInfo(path).isDir()))
         return start;
     // A relative path is made absolute where its folder is known, so that the dialog does not
     // read it relative to the folder it starts in.

@@ -20,9 +20,14 @@ QString NameFilterCaption(const QString& nameFilter);
 // elsewhere in the bytes Qt encodes file names in.
 std::filesystem::path FileSystemPathOf(const QString& text);
 
+// What the dialog's start may be told from: the file system, or, where that does not answer in
+// time, the text alone.
+enum class TPathKnowledge { pkFileSystem, pkTextAlone };
+
 // The field's path as it is read back for the dialog: a path in double quotes loses them, and a
-// path without quotes that names nothing existing ends at its first space.
-QString ReadBackPath(const QString& text);
+// path without quotes that names nothing existing ends at its first space. From the text alone
+// such a path is kept whole: whether it names something is not known.
+QString ReadBackPath(const QString& text, TPathKnowledge knowledge = TPathKnowledge::pkFileSystem);
 
 // Where the dialog starts for a path read back from the field.
 struct TDialogStart {
@@ -31,5 +36,7 @@ struct TDialogStart {
 };
 
 // What the field's text hands the dialog, or nothing when it hands nothing (empty, or holding a
-// character no file name may hold) and the dialog keeps its folder and file name.
-std::optional<TDialogStart> DialogStartFor(const QString& text);
+// character no file name may hold) and the dialog keeps its folder and file name. From the text
+// alone no folder is known to exist, and the path goes into the file-name box as it is.
+std::optional<TDialogStart> DialogStartFor(const QString& text,
+                                           TPathKnowledge knowledge = TPathKnowledge::pkFileSystem);

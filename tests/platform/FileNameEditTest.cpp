@@ -3,6 +3,7 @@
 
 #include "FileNameEdit.h"
 #include "Application.h"
+#include "DialogStartCheck.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "FolderEntries.h"
@@ -72,6 +73,15 @@ void TypeIntoFileDialog(TOpenFileDialog* dialog, const QString& name) {
     QTest::keyClicks(box, name);
     QTest::keyClick(box, Qt::Key_Return);
 }
+
+// Asks the file system for the dialog's start the given way while it lives.
+class TScopedStartAsk {
+public:
+    explicit TScopedStartAsk(TDialogStartAsk ask) { SetDialogStartAsk(std::move(ask)); }
+    ~TScopedStartAsk() { SetDialogStartAsk({}); }
+    TScopedStartAsk(const TScopedStartAsk&) = delete;
+    TScopedStartAsk& operator=(const TScopedStartAsk&) = delete;
+};
 
 } // namespace
 
@@ -534,6 +544,29 @@ private slots:
         FEdit->Browse();
         QCOMPARE(LastRequest().StartFolder, Tmp());
         QCOMPARE(LastRequest().FileName, InTmp("%1/missing/y.exe"));
+    }
+
+    // The dialog's start is asked of the file system off the user-interface thread: while that
+    // does not answer, the dialog opens with the text alone (the folder it had, the path whole
+    // in its file-name box), and Browse again starts no second question.
+    void DialogOpensWhileTheFileSystemDoesNotAnswer() {
+        THeldGate gate;
+        const TScopedStartAsk held([&gate](const QString& text) {
+            gate.Pass();
+            return DialogStartFor(text);
+        });
+        FEdit->SetInitialText(InTmp("%1/sub/x y.exe"));
+        for (int opening = 0; opening < 2; ++opening) {
+            FEdit->Browse();
+            QCOMPARE(LastRequest().StartFolder, QString());
+            QCOMPARE(LastRequest().FileName, InTmp("%1/sub/x y.exe"));
+        }
+        QCOMPARE(gate.Arrived(), 1);
+        gate.Open();
+        QTRY_COMPARE(gate.Passed(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT((FEdit->Browse(), LastRequest().StartFolder == InTmp("%1/sub")),
+                                 5000);
+        QCOMPARE(LastRequest().FileName, InTmp("%1/sub/x"));
     }
 
     void ConfirmedChoiceIsTakenAndRemembered() {

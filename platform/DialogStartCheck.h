@@ -1,0 +1,30 @@
+#pragma once
+// Where the file-open dialog starts, asked of the file system off the user-interface thread: a
+// folder whose file system hangs must not keep the window from painting. An answer that has not
+// come within a moment leaves the start to the text alone (FileNamePath.h); while that check
+// still hangs no other is started, so that a hung folder holds one thread however often the
+// dialog is opened.
+
+#include "FileNamePath.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class TBackgroundWork;
+
+class TDialogStartCheck : public QObject {
+public:
+    using QObject::QObject;
+    std::optional<TDialogStart> StartFor(const QString& text);
+
+private:
+    QPointer<TBackgroundWork> FPending;
+};
+
+// How the check asks the file system: DialogStartFor unless a test holds or replaces it. Set on
+// the user-interface thread; called on a thread of its own.
+using TDialogStartAsk = std::function<std::optional<TDialogStart>(const QString& text)>;
+void SetDialogStartAsk(TDialogStartAsk ask);
