@@ -186,7 +186,6 @@ void TOpenFileDialog::Listed(const QString& folder,
     FListedFolder = folder;
     FStatus->setText(listing->Readable ? QString() : QStringLiteral("This folder cannot be read."));
     ShowEntries();
-    emit FolderShown();
 }
 
 void TOpenFileDialog::ShowEntries() {
@@ -196,7 +195,6 @@ void TOpenFileDialog::ShowEntries() {
 
 void TOpenFileDialog::SayNotAnswering() {
     FStatus->setText(QStringLiteral("This folder does not answer."));
-    emit FolderShown();
 }
 
 void TOpenFileDialog::EntryCurrent(const QModelIndex& index) {

@@ -39,11 +39,8 @@ public:
     // The chosen file, absolute, in the system's separators; empty until one is chosen.
     QString ChosenPath() const;
 
-    // Once a listing is there, or known not to answer: for tests and the bench.
+    // Whether the folder's listing is shown, or the folder is known not to answer.
     bool IsListed() const;
-
-signals:
-    void FolderShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
