@@ -1,5 +1,6 @@
 #include "CommandGrammar.h"
 
+#include "LockWait.h"
 #include "VersionStamp.h"
 
 #include <algorithm>
@@ -64,6 +65,34 @@ constexpr std::string_view WriterJsonFields =
     "PE checksum's too with --pe-checksum), pe (of the file with the new stamp) and warnings "
     "(those told on standard error).";
 
+// How long a writer of this tool is waited for, as the help tells it: "5 seconds".
+std::string LockWait() {
+    return std::to_string(LockWaitLimit.count()) + " seconds";
+}
+
+std::string ShowLock() {
+    return "show never reports half of a write by a writer of this tool (set, or Save in the "
+           "window): a stamp that does not add up, as one between a writer's two fields, is read "
+           "again once the writer is done, waiting up to " +
+           LockWait() +
+           "; a FILE still held after that fails with status 3. A stamp that adds up is read at "
+           "once. show locks none of the file's bytes and holds up no other program.";
+}
+
+std::string SetLock() {
+    return "set holds this tool's writers' lock on a FILE from reading its old stamp to flushing "
+           "the new one. Another writer of this tool waits for it up to " +
+           LockWait() +
+           " and then fails with status 3, touching nothing, and the message \"Could not open "
+           "game.exe file. (Another writer of this tool holds the file)\".";
+}
+
+std::string BumpLock() {
+    return "bump holds this tool's writers' lock on a FILE from reading its stamp to flushing "
+           "the next one, as set does: another writer of this tool waits for it up to " +
+           LockWait() + ", and two bumps of one FILE at once make two steps, never one.";
+}
+
 constexpr TCommandSpec Commands[] = {
     {cmShow, "show", false, Bit(opJson) | Bit(opExpect) | Bit(opFilesFrom) | Bit(opHelp),
      "show [--json] [--expect VERSION] FILE...",
@@ -71,11 +100,7 @@ constexpr TCommandSpec Commands[] = {
      "Read the stamp of each FILE and tell its version as the window shows it, its kind, the two "
      "stored values and whether they are consistent; with --expect, also whether it is the "
      "VERSION expected.",
-     "show never reports half of a write by a writer of this tool (set, or Save in the window): "
-     "a stamp that does not add up, as one between a writer's two fields, is read again once "
-     "the writer is done, waiting up to 5 seconds; a FILE still held after that fails with "
-     "status 3. A stamp that adds up is read at once. show locks none of the file's bytes and "
-     "holds up no other program.",
+     ShowLock,
      "path, outcome, version, check, consistent, kind, text, message, reason and pe (null for a "
      "FILE that is not a PE image, else signed, checksum and stamp_overlaps); with --expect also "
      "expected and matches_expected.",
@@ -89,11 +114,7 @@ constexpr TCommandSpec Commands[] = {
      "Write VERSION and its check value into each FILE: the eight stamp bytes and nothing else, "
      "then flush the file to storage; the file keeps its length. A FILE whose old stamp is "
      "inconsistent is left alone unless --force is given.",
-     "set holds this tool's writers' lock on a FILE from reading its old stamp to flushing the "
-     "new one. Another writer of this tool waits for it up to 5 seconds and then fails with "
-     "status 3, touching nothing, and the message \"Could not open game.exe file. (Another "
-     "writer of this tool holds the file)\".",
-     WriterJsonFields, "every FILE was written (with --dry-run: could be written)",
+     SetLock, WriterJsonFields, "every FILE was written (with --dry-run: could be written)",
      "an inconsistent stamp was left alone (without --force)", SetExamples},
     {cmBump, "bump", false,
      Bit(opJson) | Bit(opDryRun) | Bit(opPeChecksum) | Bit(opFilesFrom) | Bit(opHelp),
@@ -104,10 +125,7 @@ constexpr TCommandSpec Commands[] = {
      "to 12.35.0, 3.07b to 3.08b, 3.99b to 4.00b. The vendor never changes, so 12.99.9 has no "
      "next version, nor has 9.99b: such a FILE, like one whose stamp is inconsistent, is left "
      "alone.",
-     "bump holds this tool's writers' lock on a FILE from reading its stamp to flushing the next "
-     "one, as set does: another writer of this tool waits for it up to 5 seconds, and two bumps "
-     "of one FILE at once make two steps, never one.",
-     WriterJsonFields, "every FILE was written (with --dry-run: could be written)",
+     BumpLock, WriterJsonFields, "every FILE was written (with --dry-run: could be written)",
      "a stamp was left alone: it is inconsistent, or has no next version", BumpExamples},
 };
 

@@ -34,7 +34,7 @@ struct TCommandSpec {
     std::string_view Synopsis;
     std::string_view Summary;
     std::string_view Description;
-    std::string_view Lock;         // how the command meets the writers' lock
+    std::string (*Lock)();         // how the command meets the writers' lock
     std::string_view JsonFields;   // the fields of its --json objects
     std::string_view Success;      // what exit status 0 says
     std::string_view Disappointed; // what exit status 1 says
@@ -50,7 +50,7 @@ std::span<const TCommandSpec> AllCommands();
 const TOptionSpec* OptionNamed(std::string_view name);
 // The command named "show", "set" and so on (exactly so), or null.
 const TCommandSpec* CommandNamed(std::string_view name);
-// "show and set", as messages and the help name the commands.
+// "show, set and bump", as messages and the help name the commands.
 std::string CommandList();
 
 // The forms a VERSION takes, as the help and a refusal name them, with the versions the

@@ -1,5 +1,6 @@
 #include "HelpText.h"
 
+#include "StampFields.h"
 #include "VersionStamp.h"
 
 #include <string_view>
@@ -185,6 +186,20 @@ std::string ExampleLines(const TCommandSpec& command) {
     return lines;
 }
 
+// Each command's part of a text that tells all of them, in the commands' order.
+template <typename TPart> std::string EveryCommand(std::string_view separator, TPart part) {
+    std::string joined;
+    for (const TCommandSpec& command : AllCommands()) {
+        joined += (joined.empty() ? std::string() : std::string(separator)) + part(command);
+    }
+    return joined;
+}
+
+// "set: every FILE was written": a command's own part of a text that tells all of them.
+std::string Named(const TCommandSpec& command, std::string_view text) {
+    return std::string(command.Name) + ": " + std::string(text);
+}
+
 } // namespace
 
 std::string ProgramHelp() {
@@ -197,9 +212,11 @@ std::string ProgramHelp() {
     }
     help += "  or:  " + Program + " --help | --version\n";
     help += Paragraph("Read and write the version stamp of Talmoor client executables: a version "
-                      "number at byte 3143400 and, at byte 1414493, its check value (minus twice "
-                      "the version). '" +
-                      Program + " COMMAND --help' tells more of a command.");
+                      "number at byte " +
+                      std::to_string(VersionFieldOffset) + " and, at byte " +
+                      std::to_string(CheckFieldOffset) +
+                      ", its check value (minus twice the version). '" + Program +
+                      " COMMAND --help' tells more of a command.");
     help += Heading("Commands");
     for (const TCommandSpec& command : AllCommands()) {
         help += Entry(command.Name, command.Summary);
@@ -212,27 +229,21 @@ std::string ProgramHelp() {
     help += Entry("--", EndOfOptionsHelp);
     help += VersionSection() + OperandSection();
     help += ImageSection();
-    std::string locks;
-    for (const TCommandSpec& command : AllCommands()) {
-        locks += std::string(locks.empty() ? "" : " ") + std::string(command.Lock);
-    }
-    help += LockSection(locks);
-    std::string fields;
-    for (const TCommandSpec& command : AllCommands()) {
-        fields += std::string(fields.empty() ? "" : " ") + std::string(command.Name) + ": " +
-                  std::string(command.JsonFields);
-    }
-    help += OutputSection("of its command. " + fields);
-    help += Heading("Exit status");
-    std::string success;
-    std::string disappointed;
-    for (const TCommandSpec& command : AllCommands()) {
-        success += std::string(success.empty() ? "" : "; ") + std::string(command.Name) + ": " +
-                   std::string(command.Success);
-        disappointed += std::string(disappointed.empty() ? "" : "; ") + std::string(command.Name) +
-                        ": " + std::string(command.Disappointed);
-    }
-    help += Entry("0", success) + Entry("1", disappointed) + SharedExitStatuses();
+    help +=
+        LockSection(EveryCommand(" ", [](const TCommandSpec& command) { return command.Lock(); }));
+    help += OutputSection("of its command. " + EveryCommand(" ", [](const TCommandSpec& command) {
+                              return Named(command, command.JsonFields);
+                          }));
+    help += Heading("Exit status") +
+            Entry("0", EveryCommand("; ",
+                                    [](const TCommandSpec& command) {
+                                        return Named(command, command.Success);
+                                    })) +
+            Entry("1", EveryCommand("; ",
+                                    [](const TCommandSpec& command) {
+                                        return Named(command, command.Disappointed);
+                                    })) +
+            SharedExitStatuses();
     help += Heading("Examples");
     for (const TCommandSpec& command : AllCommands()) {
         help += ExampleLines(command);
@@ -252,7 +263,7 @@ std::string CommandHelp(const TCommandSpec& command) {
     if (command.TakesVersion || command.Takes(opExpect)) {
         help += VersionSection();
     }
-    help += OperandSection() + ImageSection() + LockSection(command.Lock);
+    help += OperandSection() + ImageSection() + LockSection(command.Lock());
     help += OutputSection(std::string(command.JsonFields));
     help += Heading("Exit status") + Entry("0", command.Success) +
             Entry("1", command.Disappointed) + SharedExitStatuses();

@@ -1,6 +1,7 @@
 #include "OpenStamp.h"
 
 #include "FieldWrites.h"
+#include "LockWait.h"
 #include "RawFile.h"
 #include "StampError.h"
 #include "StampFields.h"
@@ -12,9 +13,7 @@
 
 namespace {
 
-// How long a reader or writer waits for a writer of this program to finish with the same file
-// before it gives up. A lock is mostly held for a read or a flush, so the first retries come soon.
-constexpr auto LockWaitLimit = std::chrono::seconds(5);
+// A lock is mostly held for a read or a flush, so the first retries come soon.
 constexpr auto FirstLockRetry = std::chrono::milliseconds(1);
 constexpr auto LongestLockRetry = std::chrono::milliseconds(20);
 
