@@ -120,8 +120,8 @@ QCompleter* TFileNameEdit::Completer() {
     return PathCompleter();
 }
 
-// Made at the first key or when the list is asked for, never at start: its file-system model
-// starts a thread and looks up an icon theme.
+// Made at the first key or when the list is asked for, never at start: the start pays nothing
+// for a completer, its list view and its entries in a window where no one types.
 TPathCompleter* TFileNameEdit::PathCompleter() {
     if (FCompleter != nullptr)
         return FCompleter;

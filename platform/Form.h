@@ -27,7 +27,9 @@ public:
     // Gives the window its icon once its first paint is done, or at once where it starts
     // minimised (it may never be exposed then, yet the task bar shows its icon). Qt for X11
     // decodes every rendering for _NET_WM_ICON the moment an icon is set, which would hold the
-    // first paint back by milliseconds; every size still reaches the window system.
+    // first paint back (bench/run measures what the icon costs; its figures are in
+    // bench/RESULTS.md, not here, where they would go stale); every size still reaches the window
+    // system.
     void SetIconOnceShown(const QIcon& icon);
 
     // Moves the window just enough to lie wholly on the available area of its screen, or to its

@@ -65,10 +65,10 @@ TPathCompleter::TPathCompleter(QLineEdit* edit)
     setCompletionMode(QCompleter::PopupCompletion);
     setWidget(edit);
     edit->installEventFilter(this);
-    // Rows of one height are laid out without measuring each, and a hundred at a time between
-    // turns of the event loop, whatever their number.
     // A click outside the list is passed on by PassClickOn alone, on every platform.
     popup()->setAttribute(Qt::WA_NoMouseReplay);
+    // Rows of one height are laid out without measuring each, and a hundred at a time between
+    // turns of the event loop, whatever their number.
     if (auto* list = qobject_cast<QListView*>(popup())) {
         list->setUniformItemSizes(true);
         list->setLayoutMode(QListView::Batched);
