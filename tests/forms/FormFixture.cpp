@@ -63,6 +63,27 @@ void TFormFixture::ClickSave() {
     QTest::mouseClick(FForm->BtnSave, Qt::LeftButton);
 }
 
+std::filesystem::path TFormTest::FileNamed(const QString& name) const {
+    return FFixture->Folder() / FileSystemPathOf(name);
+}
+
+void TFormTest::MakeWindow() {
+    FFixture = std::make_unique<TFormFixture>();
+}
+
+void TFormTest::DropWindow() {
+    FFixture.reset();
+}
+
+void TFormTest::init() {
+    MakeWindow();
+    QVERIFY(FFixture->ShowActive());
+}
+
+void TFormTest::cleanup() {
+    DropWindow();
+}
+
 QString FormState(const TFrmMain& form) {
     return QStringLiteral("beta %1%2 release %3%4 panels %5%6 release %7,%8,%9 beta %10,%11 | %12")
         .arg(Flag(form.RadBeta->isEnabled()), Flag(form.RadBeta->isChecked()),

@@ -1,12 +1,14 @@
 #pragma once
 // What the window tests share: a fresh window in a temporary working folder, the boxes it shows
-// (answered through the seam), the state of its controls in one line, and stamped files.
+// (answered through the seam), the state of its controls in one line, stamped files, and the
+// base of every window test object, which makes the fixture anew for each test.
 
 #include "FileNamePath.h"
 #include "Main.h"
 #include "ScopedAnswerer.h"
 #include "VersionStamp.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,6 +53,37 @@ private:
     TBoxAnswerer FBoxes;
     TDialogAnswerer FDialog;
     std::unique_ptr<TFrmMain> FForm;
+};
+
+// The boxes most tests meet, as the log has them, and the controls of a window that has read
+// nothing yet.
+inline const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
+inline const QString WriteDone = QStringLiteral("Complete: File Version update success.");
+inline const QString StartState =
+    QStringLiteral("beta 00 release 01 panels 00 release 0,0,0 beta 0,0 | Ver: 1.00.0");
+
+// A window test object: each test gets a fresh fixture, its window shown with the keyboard. A
+// test object that needs more after each test, or the window not yet shown, declares a slot of
+// the same name that calls these.
+class TFormTest : public QObject {
+    Q_OBJECT
+
+protected:
+    TFormFixture& Fixture() { return *FFixture; }
+    TFrmMain& Form() { return FFixture->Form(); }
+    QStringList& Boxes() { return FFixture->Log().Boxes; }
+    std::filesystem::path FileNamed(const QString& name) const;
+
+    // The window made, not yet shown; and put away again.
+    void MakeWindow();
+    void DropWindow();
+
+protected slots:
+    void init();
+    void cleanup();
+
+private:
+    std::unique_ptr<TFormFixture> FFixture;
 };
 
 // Radio buttons, panels, selector indexes and the label in one comparable line.

@@ -42,27 +42,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString StartState =
-    QStringLiteral("beta 00 release 01 panels 00 release 0,0,0 beta 0,0 | Ver: 1.00.0");
-const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
 const QString ReadMismatch =
     QStringLiteral("File OK: File Version does not seem/ncompatible with this tool.");
 const QString OpenFailed = QStringLiteral("Failed: Could not open game.exe file.");
 const QString VersionNotFound = QStringLiteral("Failed: Could not locate Version in file.");
-const QString WriteDone = QStringLiteral("Complete: File Version update success.");
 
 } // namespace
 
-class TMainBehaviourTest : public QObject {
+class TMainBehaviourTest : public TFormTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFormFixture> FFixture;
-
-    TFrmMain& Form() { return FFixture->Form(); }
-    QStringList& Boxes() { return FFixture->Log().Boxes; }
-    fs::path FileNamed(const QString& name) { return FFixture->Folder() / FileSystemPathOf(name); }
-
     // Picks the next item of a selector with the keyboard, as a user does.
     void PickNext(QComboBox* box) {
         box->setFocus();
@@ -70,13 +60,9 @@ private:
     }
 
 private slots:
-    void init() {
-        FFixture = std::make_unique<TFormFixture>();
-        QVERIFY(FFixture->ShowActive());
-    }
     void cleanup() {
         SetFileDialogAnswerer({});
-        FFixture.reset();
+        DropWindow();
     }
 
     // Naming a file, the box, the controls, picking a version, Save and the bytes in the file.
@@ -84,9 +70,9 @@ private slots:
         MakeStampedFile(FileNamed("client.exe"), {1234, -2468});
         const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
 
-        FFixture->NameFile(FFixture->PathIn("client.exe"));
+        Fixture().NameFile(Fixture().PathIn("client.exe"));
         QCOMPARE(Boxes(), QStringList({ReadMatches}));
-        QCOMPARE(FFixture->Log().StatesWhileShown, QStringList({StartState}));
+        QCOMPARE(Fixture().Log().StatesWhileShown, QStringList({StartState}));
         QCOMPARE(FormState(Form()),
                  QStringLiteral("beta 10 release 11 panels 01 release 0,23,4 beta 0,0 | "
                                 "Ver: 1.23.4"));
@@ -102,7 +88,7 @@ private slots:
         QCOMPARE(Form().LblVersion->text(), QStringLiteral("Ver: 2.41.5"));
 
         const QString beforeSave = FormState(Form());
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QCOMPARE(Boxes(), QStringList({ReadMatches, WriteDone}));
         QCOMPARE(FormState(Form()), beforeSave);
         QCOMPARE(StampBytesIn(FileNamed("client.exe")), (TVersionStamp{2415, -4830}));
@@ -141,11 +127,11 @@ private slots:
         QFETCH(TVersionStamp, stored);
         QFETCH(QString, shown);
         QFETCH(TVersionStamp, saved);
-        FFixture->ReadClient("client.exe", stored);
+        Fixture().ReadClient("client.exe", stored);
         QCOMPARE(Boxes(), QStringList({ReadMatches}));
-        QCOMPARE(FFixture->Log().StatesWhileShown, QStringList({StartState}));
+        QCOMPARE(Fixture().Log().StatesWhileShown, QStringList({StartState}));
         QCOMPARE(FormState(Form()), shown);
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QCOMPARE(Boxes(), QStringList({ReadMatches, WriteDone}));
         QCOMPARE(StampBytesIn(FileNamed("client.exe")), saved);
     }
@@ -176,9 +162,9 @@ private slots:
         QFETCH(QString, box);
         QStringList boxes;
         if (afterARead) {
-            FFixture->ReadClient("beta.exe", {999, -1998});
+            Fixture().ReadClient("beta.exe", {999, -1998});
             PickNext(Form().BetaVerMinor);
-            FFixture->ReadClient("release.exe", {1234, -2468});
+            Fixture().ReadClient("release.exe", {1234, -2468});
             boxes << ReadMatches << ReadMatches;
         }
         if (name == "folder")
@@ -188,7 +174,7 @@ private slots:
         else if (size < 0)
             MakeStampedFile(FileNamed(name), {1000, -1999});
         const QString before = FormState(Form());
-        FFixture->NameFile(FFixture->PathIn(name));
+        Fixture().NameFile(Fixture().PathIn(name));
         QCOMPARE(Boxes(), boxes << box);
         QCOMPARE(FormState(Form()), before);
     }
@@ -196,7 +182,7 @@ private slots:
     // A file chosen in the dialog is read; choosing the one the field already names reads nothing.
     void ChoosingInTheDialogReadsOncePerChange() {
         MakeStampedFile(FileNamed("client.exe"), {999, -1998});
-        const QString chosen = FFixture->PathIn("client.exe");
+        const QString chosen = Fixture().PathIn("client.exe");
         SetFileDialogAnswerer([&chosen](const TOpenFileRequest& request) {
             return TOpenFileAnswer{true, chosen, request.SelectedFilter};
         });
@@ -205,7 +191,7 @@ private slots:
         PickNext(Form().BetaVerMajor);
         const QString picked = FormState(Form());
         QTest::mouseClick(Form().EdtFileName->Button(), Qt::LeftButton);
-        FFixture->NameFile(chosen);
+        Fixture().NameFile(chosen);
         QCOMPARE(Boxes(), QStringList({ReadMatches}));
         QCOMPARE(FormState(Form()), picked);
     }
@@ -229,7 +215,7 @@ private slots:
         QFETCH(QString, named);
         QFETCH(QString, box);
         MakeStampedFile(FileNamed(made), {1234, -2468});
-        FFixture->NameFile(named);
+        Fixture().NameFile(named);
         QCOMPARE(Boxes(), QStringList({box}));
     }
 
@@ -267,12 +253,12 @@ private slots:
     void SaveBeforeAnyRead() {
         QFETCH(qint64, size);
         QFETCH(QString, box);
-        const fs::path game = FFixture->Folder() / "game.exe";
+        const fs::path game = Fixture().Folder() / "game.exe";
         if (size > 0)
             MakePatternFile(game, size);
         const std::vector<unsigned char> before =
             size > 0 ? ReadAllBytes(game) : std::vector<unsigned char>();
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QCOMPARE(Boxes(), QStringList({box}));
         QCOMPARE(FormState(Form()), StartState);
         if (size == 0)
@@ -285,34 +271,34 @@ private slots:
 
     // Save does not test the file first: after a mismatch it writes the selection all the same.
     void SaveAfterAFailedRead() {
-        FFixture->ReadClient("odd.exe", {1000, -1999});
-        FFixture->NameFile(FFixture->PathIn("none.exe"));
-        FFixture->NameFile(FFixture->PathIn("odd.exe"));
-        FFixture->ClickSave();
+        Fixture().ReadClient("odd.exe", {1000, -1999});
+        Fixture().NameFile(Fixture().PathIn("none.exe"));
+        Fixture().NameFile(Fixture().PathIn("odd.exe"));
+        Fixture().ClickSave();
         QCOMPARE(Boxes(), QStringList({ReadMismatch, OpenFailed, ReadMismatch, WriteDone}));
         QCOMPARE(StampBytesIn(FileNamed("odd.exe")), (TVersionStamp{1000, -2000}));
         QCOMPARE(FormState(Form()), StartState);
-        FFixture->NameFile(FFixture->PathIn("none.exe"));
-        FFixture->ClickSave();
+        Fixture().NameFile(Fixture().PathIn("none.exe"));
+        Fixture().ClickSave();
         QCOMPARE(Boxes().mid(4), QStringList({OpenFailed, OpenFailed}));
         QVERIFY(!fs::exists(FileNamed("none.exe")));
     }
 
     // Switching kinds shows the other panel with its selectors as they were; Save follows Beta.
     void SwitchingKindsAfterARead() {
-        FFixture->ReadClient("beta.exe", {999, -1998});
-        FFixture->ReadClient("release.exe", {1234, -2468});
+        Fixture().ReadClient("beta.exe", {999, -1998});
+        Fixture().ReadClient("release.exe", {1234, -2468});
         QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
         QCOMPARE(FormState(Form()),
                  QStringLiteral("beta 11 release 10 panels 10 release 0,23,4 beta 9,99 | "
                                 "Ver: 9.99b"));
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
         QTest::mouseClick(Form().RadRelease, Qt::LeftButton);
         QCOMPARE(FormState(Form()),
                  QStringLiteral("beta 10 release 11 panels 01 release 0,23,4 beta 9,99 | "
                                 "Ver: 1.23.4"));
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{1234, -2468}));
         QCOMPARE(Boxes(), QStringList({ReadMatches, ReadMatches, WriteDone, WriteDone}));
     }
@@ -326,7 +312,7 @@ private slots:
     }
     void SaveRefusedByWindows() {
         QFETCH(bool, readOnly);
-        FFixture->ReadClient("client.exe", {1234, -2468});
+        Fixture().ReadClient("client.exe", {1234, -2468});
         const fs::path client = FileNamed("client.exe");
         const std::vector<unsigned char> before = ReadAllBytes(client);
         const QString state = FormState(Form());
@@ -338,7 +324,7 @@ private slots:
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             QVERIFY(holder != INVALID_HANDLE_VALUE);
         }
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         if (readOnly)
             QVERIFY(SetFileAttributesW(client.c_str(), FILE_ATTRIBUTE_NORMAL));
         else
@@ -350,12 +336,12 @@ private slots:
 #else
     // A write the system refuses is reported as a failure, never as success.
     void WriteFailureGetsItsBox() {
-        FFixture->ReadClient("client.exe", {1234, -2468});
+        Fixture().ReadClient("client.exe", {1234, -2468});
         const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
         const QString state = FormState(Form());
         {
             const TScopedFileSizeLimit limit(CheckFieldOffset);
-            FFixture->ClickSave();
+            Fixture().ClickSave();
         }
         QCOMPARE(Boxes(), QStringList({ReadMatches, QStringLiteral("Failed: ") +
                                                         StampMessageFor(soWriteFailed).Text}));
@@ -381,7 +367,7 @@ private slots:
             stateWhileShown = FormState(Form());
             box->buttons().value(0)->click();
         });
-        FFixture->NameFile(FFixture->PathIn("beta.exe"));
+        Fixture().NameFile(Fixture().PathIn("beta.exe"));
         QCOMPARE(text, QStringLiteral("File version looks okay."));
         QCOMPARE(caption, QStringLiteral("File OK"));
         QCOMPARE(icon, QMessageBox::NoIcon);

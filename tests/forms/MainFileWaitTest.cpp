@@ -34,12 +34,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString StartState =
-    QStringLiteral("beta 00 release 01 panels 00 release 0,0,0 beta 0,0 | Ver: 1.00.0");
 const QString BetaRead =
     QStringLiteral("beta 11 release 10 panels 10 release 0,0,0 beta 9,99 | Ver: 9.99b");
-const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
-const QString WriteDone = QStringLiteral("Complete: File Version update success.");
 
 // Holds every file operation at a gate while it lives.
 class THeldOperations : public THeldGate {
@@ -84,15 +80,10 @@ struct TWhileWaiting {
 
 } // namespace
 
-class TMainFileWaitTest : public QObject {
+class TMainFileWaitTest : public TFormTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFormFixture> FFixture;
-
-    TFrmMain& Form() { return FFixture->Form(); }
-    fs::path FileNamed(const QString& name) { return FFixture->Folder() / FileSystemPathOf(name); }
-
     // Runs inside the wait, once the operation has been held: tries every kind of input on the
     // window, notes what it did, then runs release.
     void WhileTheOperationWaits(THeldOperations& held, TWhileWaiting& seen,
@@ -112,17 +103,12 @@ private:
             seen.OperationsAfterInput = held.Arrived();
             seen.Text = Form().EdtFileName->Text();
             seen.State = FormState(Form());
-            seen.Boxes = int(FFixture->Log().Boxes.size());
+            seen.Boxes = int(Fixture().Log().Boxes.size());
             release();
         });
     }
 
 private slots:
-    void init() {
-        FFixture = std::make_unique<TFormFixture>();
-        QVERIFY(FFixture->ShowActive());
-    }
-    void cleanup() { FFixture.reset(); }
 
     // The box comes once the operation has ended, and the controls change after it, as when
     // nothing waits.
@@ -136,28 +122,28 @@ private slots:
         MakeStampedFile(FileNamed("client.exe"), {999, -1998});
         // Save writes the starting selection, 1.00.0, into the file the field names.
         if (write)
-            Form().EdtFileName->SetInitialText(FFixture->PathIn("client.exe"));
+            Form().EdtFileName->SetInitialText(Fixture().PathIn("client.exe"));
         const QString before = FormState(Form());
         const QString text = Form().EdtFileName->Text();
-        FFixture->Log() = {};
+        Fixture().Log() = {};
         TWhileWaiting seen;
         {
             THeldOperations held;
             WhileTheOperationWaits(held, seen, [&held] { held.Open(); });
             if (write)
-                FFixture->ClickSave();
+                Fixture().ClickSave();
             else
-                FFixture->NameFile(FFixture->PathIn("client.exe"));
+                Fixture().NameFile(Fixture().PathIn("client.exe"));
         }
         QVERIFY(seen.Waited);
         QVERIFY(seen.WaitCursor);
         QVERIFY(seen.Painted);
         QCOMPARE(seen.OperationsAfterInput, 1);
-        QCOMPARE(seen.Text, write ? text : FFixture->PathIn("client.exe"));
+        QCOMPARE(seen.Text, write ? text : Fixture().PathIn("client.exe"));
         QCOMPARE(seen.State, before);
         QCOMPARE(seen.Boxes, 0);
-        QCOMPARE(FFixture->Log().Boxes, QStringList{write ? WriteDone : ReadMatches});
-        QCOMPARE(FFixture->Log().StatesWhileShown, QStringList{before});
+        QCOMPARE(Fixture().Log().Boxes, QStringList{write ? WriteDone : ReadMatches});
+        QCOMPARE(Fixture().Log().StatesWhileShown, QStringList{before});
         QCOMPARE(FormState(Form()), write ? before : BetaRead);
         QCOMPARE(StampBytesIn(FileNamed("client.exe")),
                  (write ? TVersionStamp{1000, -2000} : TVersionStamp{999, -1998}));
@@ -173,11 +159,11 @@ private slots:
             if (QTest::qWaitFor([&] { return held.Arrived() == 1; }))
                 Form().close();
         });
-        FFixture->NameFile(FFixture->PathIn("client.exe"));
+        Fixture().NameFile(Fixture().PathIn("client.exe"));
         QCOMPARE(held.Arrived(), 1);
         QVERIFY(!held.IsOpen());
         QVERIFY(!Form().isVisible());
-        QVERIFY(FFixture->Log().Boxes.isEmpty());
+        QVERIFY(Fixture().Log().Boxes.isEmpty());
         QCOMPARE(FormState(Form()), StartState);
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
@@ -198,11 +184,11 @@ private slots:
                 held.Open();
             });
         });
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QVERIFY(held.IsOpen());
         QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -2000}));
         QVERIFY(!Form().isVisible());
-        QVERIFY(FFixture->Log().Boxes.isEmpty());
+        QVERIFY(Fixture().Log().Boxes.isEmpty());
         if (releaser.joinable())
             releaser.join();
     }
@@ -240,17 +226,17 @@ private slots:
         QTimer::singleShot(50, &Form(), [&] {
             waitCursor = QApplication::overrideCursor() != nullptr &&
                          QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            boxesWhileWaiting = int(FFixture->Log().Boxes.size());
+            boxesWhileWaiting = int(Fixture().Log().Boxes.size());
             close(release[1]);
         });
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         close(ready[0]);
         int status = 0;
         waitpid(writer, &status, 0);
         QCOMPARE(ShellStatusOf(status), 0);
         QVERIFY(waitCursor);
         QCOMPARE(boxesWhileWaiting, 0);
-        QCOMPARE(FFixture->Log().Boxes, QStringList{WriteDone});
+        QCOMPARE(Fixture().Log().Boxes, QStringList{WriteDone});
         QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -2000}));
     }
 #endif

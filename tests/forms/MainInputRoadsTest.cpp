@@ -43,8 +43,6 @@ namespace {
 
 using TRoad = std::function<void(TFrmMain&)>;
 
-const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
-const QString WriteDone = QStringLiteral("Complete: File Version update success.");
 // The window after the beta client and then the release client have been read.
 const QString ReleaseRead =
     QStringLiteral("beta 10 release 11 panels 01 release 11,34,5 beta 9,99 | Ver: 12.34.5");
@@ -96,19 +94,14 @@ private:
 
 } // namespace
 
-class TMainInputRoadsTest : public QObject {
+class TMainInputRoadsTest : public TFormTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFormFixture> FFixture;
-
-    TFrmMain& Form() { return FFixture->Form(); }
-    fs::path FileNamed(const QString& name) { return FFixture->Folder() / FileSystemPathOf(name); }
-
     // A beta client read first, then a release one: both kinds have their selections.
     void ReadBothKinds() {
-        FFixture->ReadClient("beta.exe", {999, -1998});
-        FFixture->ReadClient("release.exe", {12345, -24690});
+        Fixture().ReadClient("beta.exe", {999, -1998});
+        Fixture().ReadClient("release.exe", {12345, -24690});
         QCOMPARE(FormState(Form()), ReleaseRead);
     }
 
@@ -134,11 +127,6 @@ private:
     }
 
 private slots:
-    void init() {
-        FFixture = std::make_unique<TFormFixture>();
-        QVERIFY(FFixture->ShowActive());
-    }
-    void cleanup() { FFixture.reset(); }
 
     // While the box of a new file's read is up, before its stamp is loaded, each road is refused:
     // no write, no second read, no control changes, and the read ends as it would have.
@@ -184,12 +172,12 @@ private slots:
             stateAfterRoad = FormState(Form());
             listShown = Form().RelVerVendor->view()->isVisible();
         });
-        FFixture->NameFile(FFixture->PathIn("next.exe"));
+        Fixture().NameFile(Fixture().PathIn("next.exe"));
         QCOMPARE(boxes.Seen, QStringList({ReadMatches}));
         QCOMPARE(stateAfterRoad, ReleaseRead);
         QVERIFY(!listShown);
         QCOMPARE(dialogs, 0);
-        QCOMPARE(Form().EdtFileName->Text(), FFixture->PathIn("next.exe"));
+        QCOMPARE(Form().EdtFileName->Text(), Fixture().PathIn("next.exe"));
         QCOMPARE(FormState(Form()), BetaShown);
         QVERIFY(ReadAllBytes(FileNamed("next.exe")) == next);
         QVERIFY(ReadAllBytes(FileNamed("beta.exe")) == beta);
@@ -215,8 +203,8 @@ private slots:
         ReadBothKinds();
         road(Form());
         QCOMPARE(FormState(Form()), BetaShown);
-        FFixture->ClickSave();
-        QCOMPARE(FFixture->Log().Boxes.last(), WriteDone);
+        Fixture().ClickSave();
+        QCOMPARE(Fixture().Log().Boxes.last(), WriteDone);
         QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{999, -1998}));
         // And back to Release by the same road's opposite, a click.
         QTest::mouseClick(Form().RadRelease, Qt::LeftButton);
@@ -227,7 +215,7 @@ private slots:
     void SavePressWritesWhenNoBoxIsUp() {
         ReadBothKinds();
         DoAction(Form().BtnSave, QAccessibleActionInterface::pressAction());
-        QCOMPARE(FFixture->Log().Boxes.last(), WriteDone);
+        QCOMPARE(Fixture().Log().Boxes.last(), WriteDone);
         QCOMPARE(StampBytesIn(FileNamed("release.exe")), (TVersionStamp{12345, -24690}));
     }
 
@@ -240,11 +228,11 @@ private slots:
     }
     void EnterPressesTheFocusedButton() {
         QFETCH(int, key);
-        MakeStampedFile(FFixture->Folder() / "game.exe", {1234, -2468});
+        MakeStampedFile(Fixture().Folder() / "game.exe", {1234, -2468});
         Form().BtnSave->setFocus();
         QTest::keyClick(Form().BtnSave, Qt::Key(key));
-        QCOMPARE(FFixture->Log().Boxes, QStringList({WriteDone}));
-        QCOMPARE(StampBytesIn(FFixture->Folder() / "game.exe"), (TVersionStamp{1000, -2000}));
+        QCOMPARE(Fixture().Log().Boxes, QStringList({WriteDone}));
+        QCOMPARE(StampBytesIn(Fixture().Folder() / "game.exe"), (TVersionStamp{1000, -2000}));
 
         int dialogs = 0;
         const TDialogAnswerer counting([&dialogs](const TOpenFileRequest&) {
@@ -345,7 +333,7 @@ private slots:
         QTest::keyClick(line, Qt::Key_Down);
         QTest::keyClick(line, Qt::Key_Return);
         QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("game.exe.bak"));
-        QCOMPARE(FFixture->Log().Boxes.last(), ReadMatches);
+        QCOMPARE(Fixture().Log().Boxes.last(), ReadMatches);
         QCoreApplication::processEvents();
         QVERIFY(!list->isVisible());
         QTest::keyClick(line, Qt::Key_Backspace);
@@ -362,25 +350,25 @@ private slots:
     }
     void AClickOutsideTheListActsOnTheControl() {
         QFETCH(QString, control);
-        FFixture->ReadClient("client.exe", {12345, -24690});
+        Fixture().ReadClient("client.exe", {12345, -24690});
         QAbstractItemView* list = TypeWhereSiblingsShareAPrefix(QStringLiteral("game.exe.b"));
         QVERIFY(list->isVisible());
         auto* target = Form().findChild<QWidget*>(control);
         const QPoint at(target->width() / 2, target->height() - 3);
         const QPoint global = target->mapToGlobal(at);
         QVERIFY(!list->window()->frameGeometry().contains(global));
-        const qsizetype boxes = FFixture->Log().Boxes.size();
+        const qsizetype boxes = Fixture().Log().Boxes.size();
         QTest::mousePress(list, Qt::LeftButton, {}, list->mapFromGlobal(global));
         QVERIFY(!list->isVisible());
         QTest::mouseRelease(target, Qt::LeftButton, {}, at);
         QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("game.exe.b"));
         if (control == u"BtnSave") {
-            QCOMPARE(FFixture->Log().Boxes.size(), boxes + 1);
-            QCOMPARE(FFixture->Log().Boxes.last(),
+            QCOMPARE(Fixture().Log().Boxes.size(), boxes + 1);
+            QCOMPARE(Fixture().Log().Boxes.last(),
                      QStringLiteral("Failed: Could not open game.exe file."));
         } else {
             QTRY_VERIFY(Form().RelVerVendor->view()->isVisible());
-            QCOMPARE(FFixture->Log().Boxes.size(), boxes);
+            QCOMPARE(Fixture().Log().Boxes.size(), boxes);
             Form().RelVerVendor->hidePopup();
         }
         QVERIFY(!fs::exists(FileNamed("game.exe.b")));
@@ -396,7 +384,7 @@ private slots:
     void ADropIsAnsweredFirstThenTakenAsAPaste() {
         QFETCH(bool, dropped);
         MakeStampedFile(FileNamed("release.exe"), {12345, -24690});
-        const QString path = FFixture->PathIn("release.exe");
+        const QString path = Fixture().PathIn("release.exe");
         QStringList seen;
         const TBoxAnswerer boxes([&](const TShownBox& box) {
             seen << box.Caption + QStringLiteral(": ") + box.Text << Form().EdtFileName->Text();

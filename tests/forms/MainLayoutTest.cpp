@@ -59,14 +59,10 @@ QStringList TabChain(Qt::Key key) {
 
 } // namespace
 
-class TMainLayoutTest : public QObject {
+class TMainLayoutTest : public TFormTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFormFixture> FFixture;
-
-    TFrmMain& Form() { return FFixture->Form(); }
-
     QWidget* Control(const QString& name) { return Form().findChild<QWidget*>(name); }
 
     // Rests the pointer on the control as a user does and gives the hint that comes up.
@@ -81,11 +77,10 @@ private:
     }
 
 private slots:
-    void init() { FFixture = std::make_unique<TFormFixture>(); }
-    void cleanup() { FFixture.reset(); }
+    void init() { MakeWindow(); }
 
     void WindowIsFixedInPlaceAndSize() {
-        QVERIFY(FFixture->ShowActive());
+        QVERIFY(Fixture().ShowActive());
         QCOMPARE(Form().windowTitle(), QStringLiteral("Talmoor Version Config"));
         // What the task bar shows for the program.
         QCOMPARE(Form().windowIconText(), ProgramTitle);
@@ -131,7 +126,7 @@ private slots:
 
     // The radio buttons' captions fit the width they are given, beside Qt's own indicator.
     void RadioCaptionsAreNotCutShort() {
-        QVERIFY(FFixture->ShowActive());
+        QVERIFY(Fixture().ShowActive());
         for (QRadioButton* button : {Form().RadBeta, Form().RadRelease}) {
             QStyleOptionButton option;
             option.initFrom(button);
@@ -176,7 +171,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, parent);
         QFETCH(QRect, place);
-        QVERIFY(FFixture->ShowActive());
+        QVERIFY(Fixture().ShowActive());
         QWidget* control = Control(name);
         QVERIFY(control);
         QCOMPARE(control->parentWidget()->objectName(), parent);
@@ -200,7 +195,7 @@ private slots:
     }
 
     void StartsWithNothingRead() {
-        QVERIFY(FFixture->ShowActive());
+        QVERIFY(Fixture().ShowActive());
         QCOMPARE(Form().EdtFileName->Text(), QStringLiteral("game.exe"));
         QCOMPARE(Form().RadBeta->text(), QStringLiteral("Beta"));
         QCOMPARE(Form().RadRelease->text(), QStringLiteral("Release"));
@@ -215,8 +210,8 @@ private slots:
         QCOMPARE(Form().BetaVerMinor->currentText(), QStringLiteral("00b"));
         QCOMPARE(FocusedControl(), QStringLiteral("BtnSave"));
         // No file was opened: no box, and the working folder holds no game.exe of ours.
-        QCOMPARE(FFixture->Log().Boxes, QStringList());
-        QVERIFY(!std::filesystem::exists(FFixture->Folder() / "game.exe"));
+        QCOMPARE(Fixture().Log().Boxes, QStringList());
+        QVERIFY(!std::filesystem::exists(Fixture().Folder() / "game.exe"));
     }
 
     void SelectorsHoldTheirItemLists_data() {
@@ -307,14 +302,14 @@ private slots:
     // The radio buttons are disabled at start and still show their hints; Save and the label
     // show none.
     void HintsShowOverControlsAlsoWhileDisabled() {
-        QVERIFY(FFixture->ShowActive());
+        QVERIFY(Fixture().ShowActive());
         QVERIFY(!Form().RadBeta->isEnabled());
         QCOMPARE(HintShownOver(Form().RadBeta), Form().RadBeta->toolTip());
         QCOMPARE(HintShownOver(Form().RadRelease), Form().RadRelease->toolTip());
         QCOMPARE(HintShownOver(Form().EdtFileName->LineEdit()), Form().EdtFileName->toolTip());
         QCOMPARE(HintShownOver(Form().BtnSave), QString());
         QCOMPARE(HintShownOver(Form().LblVersion), QString());
-        FFixture->ReadClient(QStringLiteral("release.exe"), {1000, -2000});
+        Fixture().ReadClient(QStringLiteral("release.exe"), {1000, -2000});
         for (QComboBox* box : {Form().RelVerVendor, Form().RelVerMajor, Form().RelVerMinor})
             QCOMPARE(HintShownOver(box), box->toolTip());
         QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
@@ -327,7 +322,7 @@ private slots:
     // Disabled radio buttons and hidden panels are passed over: Tab goes between Save and the
     // file field alone.
     void TabChainAtStart() {
-        QVERIFY(FFixture->ShowActive());
+        QVERIFY(Fixture().ShowActive());
         QCOMPARE(FocusedControl(), QStringLiteral("BtnSave"));
         QCOMPARE(TabChain(Qt::Key_Tab), QStringList({"EdtFileName", "BtnSave"}));
         QCOMPARE(TabChain(Qt::Key_Backtab), QStringList({"EdtFileName", "BtnSave"}));
@@ -350,8 +345,8 @@ private slots:
         QFETCH(int, version);
         QFETCH(int, check);
         QFETCH(QStringList, chain);
-        QVERIFY(FFixture->ShowActive());
-        FFixture->ReadClient(QStringLiteral("client.exe"), {version, check});
+        QVERIFY(Fixture().ShowActive());
+        Fixture().ReadClient(QStringLiteral("client.exe"), {version, check});
         Form().BtnSave->setFocus();
         QCOMPARE(TabChain(Qt::Key_Tab), chain);
         QStringList backwards(chain.rbegin() + 1, chain.rend());
@@ -361,8 +356,8 @@ private slots:
 
     // An arrow key moves to the other radio button and checks it, and the tab stop follows.
     void TabStopFollowsTheCheckedRadioButton() {
-        QVERIFY(FFixture->ShowActive());
-        FFixture->ReadClient(QStringLiteral("client.exe"), {1000, -2000});
+        QVERIFY(Fixture().ShowActive());
+        Fixture().ReadClient(QStringLiteral("client.exe"), {1000, -2000});
         Form().RadRelease->setFocus();
         QTest::keyClick(Form().RadRelease, Qt::Key_Up);
         QVERIFY(Form().RadBeta->isChecked());

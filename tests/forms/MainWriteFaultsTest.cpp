@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString ReadMatches = QStringLiteral("File OK: File version looks okay.");
 const TVersionStamp Stored{1234, -2468}; // D2 04 00 00: Save after one pick writes D3 04 00 00
 
 #ifndef _WIN32
@@ -50,32 +49,24 @@ bool IgnoresFileSizeSignal(qint64 pid) {
 
 } // namespace
 
-class TMainWriteFaultsTest : public QObject {
+class TMainWriteFaultsTest : public TFormTest {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TFormFixture> FFixture;
-
-    TFrmMain& Form() { return FFixture->Form(); }
-    QStringList& Boxes() { return FFixture->Log().Boxes; }
-    fs::path Client() { return FFixture->Folder() / "client.exe"; }
+    fs::path Client() { return Fixture().Folder() / "client.exe"; }
 
     // Reads the stored stamp and picks the next release minor, so that Save writes another.
     void ReadAndPickAnother() {
-        FFixture->ReadClient(QStringLiteral("client.exe"), Stored);
+        Fixture().ReadClient(QStringLiteral("client.exe"), Stored);
         Form().RelVerMinor->setFocus();
         QTest::keyClick(Form().RelVerMinor, Qt::Key_Down);
         QCOMPARE(Form().LblVersion->text(), QStringLiteral("Ver: 1.23.5"));
     }
 
 private slots:
-    void init() {
-        FFixture = std::make_unique<TFormFixture>();
-        QVERIFY(FFixture->ShowActive());
-    }
     void cleanup() {
         PlanWriteFaults({});
-        FFixture.reset();
+        DropWindow();
     }
 
 #ifndef _WIN32
@@ -88,7 +79,7 @@ private slots:
         {
             // Only the limit: SIGXFSZ stays as the test program's start, the window's, set it.
             const TScopedFileSizeLimit limit(VersionFieldOffset + 2, fzSignalAsSetUp);
-            FFixture->ClickSave();
+            Fixture().ClickSave();
         }
         QCOMPARE(Boxes(), QStringList({ReadMatches, QStringLiteral("Failed: Could not write "
                                                                    "Version to file.")}));
@@ -96,7 +87,7 @@ private slots:
         QCOMPARE(StampBytesIn(Client()), Stored);
         QVERIFY(ReadAllBytes(Client()) == before);
         // Still at work: the next Save, without the limit, writes the stamp.
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QCOMPARE(Boxes().last(), QStringLiteral("Complete: File Version update success."));
         QCOMPARE(StampBytesIn(Client()), (TVersionStamp{1235, -2470}));
     }
@@ -104,7 +95,7 @@ private slots:
     // The program itself, started with SIGXFSZ at its default, ignores it from its start on.
     void ProgramIgnoresTheSizeLimitSignal() {
         QProcess program;
-        program.setWorkingDirectory(QString::fromStdString(FFixture->Folder().string()));
+        program.setWorkingDirectory(QString::fromStdString(Fixture().Folder().string()));
         program.setChildProcessModifier([] { signal(SIGXFSZ, SIG_DFL); });
         program.start(QStringLiteral(TALMOOR_WINDOW_PROGRAM), {});
         QVERIFY(program.waitForStarted());
@@ -123,7 +114,7 @@ private slots:
         std::vector<TWriteFault> faults(1);
         faults[0].Before = [client] { fs::resize_file(client, 2 * 1024 * 1024); };
         PlanWriteFaults(std::move(faults));
-        FFixture->ClickSave();
+        Fixture().ClickSave();
         QCOMPARE(Boxes(), QStringList({ReadMatches,
                                        QStringLiteral("Failed: Another program changed the file's "
                                                       "length while the stamp was written. The "
