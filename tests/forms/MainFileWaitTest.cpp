@@ -72,7 +72,6 @@ struct TWhileWaiting {
     bool Waited = false;
     bool WaitCursor = false;
     bool Painted = false;
-    int OperationsAfterInput = 0;
     QString Text;
     QString State;
     int Boxes = -1;
@@ -99,8 +98,6 @@ private:
             QTest::keyClick(Form().EdtFileName->LineEdit(), Qt::Key_X);
             QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
             PressThroughAccessibility(Form().BtnSave);
-            QTest::qWait(20);
-            seen.OperationsAfterInput = held.Arrived();
             seen.Text = Form().EdtFileName->Text();
             seen.State = FormState(Form());
             seen.Boxes = int(Fixture().Log().Boxes.size());
@@ -127,6 +124,7 @@ private slots:
         const QString text = Form().EdtFileName->Text();
         Fixture().Log() = {};
         TWhileWaiting seen;
+        int operations = 0;
         {
             THeldOperations held;
             WhileTheOperationWaits(held, seen, [&held] { held.Open(); });
@@ -134,11 +132,14 @@ private slots:
                 Fixture().ClickSave();
             else
                 Fixture().NameFile(Fixture().PathIn("client.exe"));
+            // Counted once the handler has returned: an operation that an input started would
+            // have been handled inside this one's wait, so it has come through the gate by now.
+            operations = held.Arrived();
         }
         QVERIFY(seen.Waited);
         QVERIFY(seen.WaitCursor);
         QVERIFY(seen.Painted);
-        QCOMPARE(seen.OperationsAfterInput, 1);
+        QCOMPARE(operations, 1);
         QCOMPARE(seen.Text, write ? text : Fixture().PathIn("client.exe"));
         QCOMPARE(seen.State, before);
         QCOMPARE(seen.Boxes, 0);

@@ -818,7 +818,9 @@ private slots:
         box.show();
         popup->hide();
         FEdit->Completer()->complete();
-        QTest::qWait(50);
+        // The list may come up for a moment: what puts it down, and what could bring it up again,
+        // are events posted by then.
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!popup->isVisible());
         box.hide();
     }
@@ -915,12 +917,12 @@ private slots:
         QTRY_COMPARE(listing.Arrived(), 1);
         QTest::keyClick(Line(), Qt::Key_Backspace);
         QTest::keyClicks(Line(), InTmp("sub/g"));
-        // Given the moment another thread would take to begin a listing of its own.
-        QVERIFY(!QTest::qWaitFor([&listing] { return listing.Listed() > 1; }, 200));
         QVERIFY(!popup->isVisible());
         listing.Open();
         QTRY_VERIFY(popup->isVisible());
         QCOMPARE(listing.Passed(), 1);
+        QCOMPARE(listing.Listed(), 2);
+        QCOMPARE(listing.BegunWhileOneWaits(), 0);
         QCOMPARE(Offered(popup), QStringList{"gold.exe"});
         QTest::keyClick(Line(), Qt::Key_Down);
         QTest::keyClick(Line(), Qt::Key_Return);

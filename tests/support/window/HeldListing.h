@@ -17,6 +17,8 @@ public:
     explicit THeldListing(const QString& heldFolder) {
         SetFolderLister([this, heldFolder](const QString& folder) {
             ++FListed;
+            if (Arrived() > Passed())
+                ++FBegunWhileOneWaits;
             if (!heldFolder.isEmpty() && QDir(folder) == QDir(heldFolder))
                 Pass();
             return ListFolderEntries(folder);
@@ -28,7 +30,10 @@ public:
 
     // How many listings of any folder have begun.
     int Listed() const { return FListed; }
+    // How many listings began while one was held at the gate.
+    int BegunWhileOneWaits() const { return FBegunWhileOneWaits; }
 
 private:
     std::atomic<int> FListed = 0;
+    std::atomic<int> FBegunWhileOneWaits = 0;
 };
