@@ -1,8 +1,8 @@
 // `--files0-from`: the FILEs taken from a list of NUL-ended names, a file or standard input, with
 // exactly the outcomes the same names get as operands.
 
+#include "FolderFixture.h"
 #include "StampFile.h"
-#include "TestFiles.h"
 #include "ToolProcess.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +19,8 @@ namespace {
 // The longest name the system opens: PATH_MAX counts the terminating NUL.
 constexpr size_t LongestPath = PATH_MAX - 1;
 
-class FileListTest : public ::testing::Test {
+class FileListTest : public FolderFixture {
 protected:
-    TTempDir Dir;
-
     // A list file holding the names, each ended by a NUL unless `lastEnded` is false.
     fs::path ListOf(const std::vector<std::string>& names, bool lastEnded = true) {
         const fs::path list = Dir / "list";

@@ -68,7 +68,7 @@ private slots:
     // Naming a file, the box, the controls, picking a version, Save and the bytes in the file.
     void TypicalRoad() {
         MakeStampedFile(FileNamed("client.exe"), {1234, -2468});
-        const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
+        const TBytes before = ReadAllBytes(FileNamed("client.exe"));
 
         Fixture().NameFile(Fixture().PathIn("client.exe"));
         QCOMPARE(Boxes(), QStringList({ReadMatches}));
@@ -256,8 +256,7 @@ private slots:
         const fs::path game = Fixture().Folder() / "game.exe";
         if (size > 0)
             MakePatternFile(game, size);
-        const std::vector<unsigned char> before =
-            size > 0 ? ReadAllBytes(game) : std::vector<unsigned char>();
+        const TBytes before = size > 0 ? ReadAllBytes(game) : TBytes();
         Fixture().ClickSave();
         QCOMPARE(Boxes(), QStringList({box}));
         QCOMPARE(FormState(Form()), StartState);
@@ -314,7 +313,7 @@ private slots:
         QFETCH(bool, readOnly);
         Fixture().ReadClient("client.exe", {1234, -2468});
         const fs::path client = FileNamed("client.exe");
-        const std::vector<unsigned char> before = ReadAllBytes(client);
+        const TBytes before = ReadAllBytes(client);
         const QString state = FormState(Form());
         HANDLE holder = INVALID_HANDLE_VALUE;
         if (readOnly) {
@@ -337,7 +336,7 @@ private slots:
     // A write the system refuses is reported as a failure, never as success.
     void WriteFailureGetsItsBox() {
         Fixture().ReadClient("client.exe", {1234, -2468});
-        const std::vector<unsigned char> before = ReadAllBytes(FileNamed("client.exe"));
+        const TBytes before = ReadAllBytes(FileNamed("client.exe"));
         const QString state = FormState(Form());
         {
             const TScopedFileSizeLimit limit(CheckFieldOffset);

@@ -74,7 +74,7 @@ private slots:
     // SIGXFSZ, which the window ignores as it starts: the box, and the stamp as it was.
     void SizeLimitInsideTheVersionField() {
         ReadAndPickAnother();
-        const std::vector<unsigned char> before = ReadAllBytes(Client());
+        const TBytes before = ReadAllBytes(Client());
         const QString state = FormState(Form());
         {
             // Only the limit: SIGXFSZ stays as the test program's start, the window's, set it.

@@ -3,12 +3,12 @@
 // bytes in memory, and words all 0xFFFF, the largest a 32-bit stretch must hold.
 
 #include "PeImage.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
-#include <vector>
 
 namespace {
 
@@ -26,14 +26,14 @@ TEST(WordSumTest, SameAsThePlainSumForEveryLengthAndAlignment) {
         0,           1,       2,           3,           15,          16,
         17,          31,      33,          4095,        65536,       65537,
         Stretch - 1, Stretch, Stretch + 1, Stretch + 2, 2 * Stretch, 3 * Stretch + 5};
-    std::vector<unsigned char> bytesOfChance(3 * Stretch + 5 + 16);
+    TBytes bytesOfChance(3 * Stretch + 5 + 16);
     std::mt19937 generator(20270103);
     for (unsigned char& byte : bytesOfChance) {
         byte = static_cast<unsigned char>(generator());
     }
-    const std::vector<unsigned char> random = bytesOfChance;
-    const std::vector<unsigned char> allOnes(random.size(), 0xFF);
-    for (const std::vector<unsigned char>* bytes : {&random, &allOnes}) {
+    const TBytes random = bytesOfChance;
+    const TBytes allOnes(random.size(), 0xFF);
+    for (const TBytes* bytes : {&random, &allOnes}) {
         for (const size_t length : lengths) {
             for (size_t alignment = 0; alignment < 16; ++alignment) {
                 SCOPED_TRACE(testing::Message() << (bytes == &allOnes ? "all 0xFF, " : "random, ")

@@ -25,18 +25,18 @@ TFormatLayout LayoutOf(TPeFormat format) {
                             : TFormatLayout{0x20B, 0x8664, 108, 112};
 }
 
-void Put16(std::vector<unsigned char>& bytes, size_t at, uint32_t value) {
+void Put16(TBytes& bytes, size_t at, uint32_t value) {
     bytes.at(at) = static_cast<unsigned char>(value);
     bytes.at(at + 1) = static_cast<unsigned char>(value >> 8);
 }
 
-void Put32(std::vector<unsigned char>& bytes, size_t at, uint32_t value) {
+void Put32(TBytes& bytes, size_t at, uint32_t value) {
     Put16(bytes, at, value & 0xFFFF);
     Put16(bytes, at + 2, value >> 16);
 }
 
-std::vector<unsigned char> DosHeader(const TPeFixture& fixture) {
-    std::vector<unsigned char> bytes(64);
+TBytes DosHeader(const TPeFixture& fixture) {
+    TBytes bytes(64);
     bytes[0] = 'M';
     bytes[1] = 'Z';
     Put32(bytes, 0x3C, fixture.HeaderOffset);
@@ -54,11 +54,11 @@ uint16_t OptionalHeaderSizeOf(const TPeFixture& fixture) {
 // The signature, the file header, the optional header and one section header; the security
 // directory entry is written last, where the format puts it, even where a short optional header
 // leaves it to the section table, so that a reader that looks there shows.
-std::vector<unsigned char> NtHeaders(const TPeFixture& fixture) {
+TBytes NtHeaders(const TPeFixture& fixture) {
     const TFormatLayout layout = LayoutOf(fixture.Format);
     const uint16_t optionalSize = OptionalHeaderSizeOf(fixture);
     const size_t optional = 24;
-    std::vector<unsigned char> bytes(
+    TBytes bytes(
         std::max<size_t>(optional + optionalSize + 40, optional + layout.DirectoriesStart + 40));
     bytes[0] = 'P';
     bytes[1] = fixture.Signature ? 'E' : 'X';
@@ -79,8 +79,7 @@ std::vector<unsigned char> NtHeaders(const TPeFixture& fixture) {
 }
 
 // Writes the bytes at offset as far as the file reaches, never lengthening it.
-void WriteInside(const fs::path& path, int64_t size, int64_t offset,
-                 std::vector<unsigned char> bytes) {
+void WriteInside(const fs::path& path, int64_t size, int64_t offset, TBytes bytes) {
     if (offset >= size) {
         return;
     }
@@ -134,13 +133,13 @@ void MakePeFile(const fs::path& path, const TPeFixture& fixture) {
     if (fixture.Checksum == cfZero) {
         return;
     }
-    const std::vector<unsigned char> bytes = ReadAllBytes(path);
+    const TBytes bytes = ReadAllBytes(path);
     const uint32_t valid = TestMatchingChecksum(bytes, field).value_or(0);
     const uint32_t stored = fixture.Checksum == cfValid ? valid : valid + 0x100;
     WriteInside(path, fixture.Size, field, LittleEndianBytes(static_cast<int32_t>(stored)));
 }
 
-uint32_t TestPeChecksum(const std::vector<unsigned char>& bytes, int64_t checkSumOffset) {
+uint32_t TestPeChecksum(const TBytes& bytes, int64_t checkSumOffset) {
     uint32_t sum = 0;
     for (size_t at = 0; at < bytes.size(); at += 2) {
         const uint32_t high = at + 1 < bytes.size() ? bytes[at + 1] : 0;
@@ -158,8 +157,7 @@ uint32_t TestPeChecksum(const std::vector<unsigned char>& bytes, int64_t checkSu
     return sum + static_cast<uint32_t>(bytes.size());
 }
 
-std::optional<uint32_t> TestMatchingChecksum(std::vector<unsigned char> bytes,
-                                             int64_t checkSumOffset) {
+std::optional<uint32_t> TestMatchingChecksum(TBytes bytes, int64_t checkSumOffset) {
     // Every value the routine can give is a 16-bit sum plus the length: each is tried in turn,
     // the words around the field added up once.
     const auto field = static_cast<size_t>(checkSumOffset);
@@ -186,10 +184,9 @@ std::optional<uint32_t> TestMatchingChecksum(std::vector<unsigned char> bytes,
     return std::nullopt;
 }
 
-std::vector<unsigned char> BytesAfterWrite(const std::vector<unsigned char>& before,
-                                           const TPeFixture& fixture, const TVersionStamp& stamp,
-                                           bool updateChecksum, uint32_t& checksum) {
-    std::vector<unsigned char> expected = WithStampBytes(before, stamp);
+TBytes BytesAfterWrite(const TBytes& before, const TPeFixture& fixture, const TVersionStamp& stamp,
+                       bool updateChecksum, uint32_t& checksum) {
+    TBytes expected = WithStampBytes(before, stamp);
     const int64_t field = CheckSumOffsetOf(fixture);
     checksum = TestMatchingChecksum(expected, field).value_or(TestPeChecksum(expected, field));
     if (updateChecksum) {

@@ -5,11 +5,11 @@
 // writer and checksum, apart from the core's reader, so that a fault in the core's shows.
 
 #include "StampFile.h"
+#include "TestFiles.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <vector>
 
 enum TPeFormat { pfPe32, pfPe32Plus };
 enum TChecksumFixture { cfZero, cfValid, cfStale };
@@ -47,17 +47,15 @@ int64_t CheckSumOffsetOf(const TPeFixture& fixture);
 // The bytes of a fixture as a write of the stamp leaves them and, with `updateChecksum`, the
 // checksum that matches the stamped bytes at the CheckSum field (TestMatchingChecksum, else
 // TestPeChecksum of them as they are), given in `checksum` either way; every other byte as it was.
-std::vector<unsigned char> BytesAfterWrite(const std::vector<unsigned char>& before,
-                                           const TPeFixture& fixture, const TVersionStamp& stamp,
-                                           bool updateChecksum, uint32_t& checksum);
+TBytes BytesAfterWrite(const TBytes& before, const TPeFixture& fixture, const TVersionStamp& stamp,
+                       bool updateChecksum, uint32_t& checksum);
 
 // The PE checksum of a file's bytes as Windows' own routine works it out, word by word: each
 // 16-bit little-endian word (an odd last byte as one) added, the carry folded back in at once;
 // the stored CheckSum's low and then high half taken off the 16-bit sum, borrowing one more below
 // zero; then the length added.
-uint32_t TestPeChecksum(const std::vector<unsigned char>& bytes, int64_t checkSumOffset);
+uint32_t TestPeChecksum(const TBytes& bytes, int64_t checkSumOffset);
 
 // A CheckSum value that, written into the field, TestPeChecksum then gives for the bytes; none
 // where there is no such value.
-std::optional<uint32_t> TestMatchingChecksum(std::vector<unsigned char> bytes,
-                                             int64_t checkSumOffset);
+std::optional<uint32_t> TestMatchingChecksum(TBytes bytes, int64_t checkSumOffset);
