@@ -4,12 +4,14 @@
 // interface does; edits are refused while a box or dialog of ours is up.
 // Qt gap (6.4): Qt's line edit interface takes edits under a modal box, and lacks the field's name.
 
+#include "AccessibleText.h"
+
 #include <QAccessibleWidget>
 
 class QLineEdit;
 
 class TAccessibleFileLine : public QAccessibleWidget,
-                            public QAccessibleTextInterface,
+                            public TAccessibleText,
                             public QAccessibleEditableTextInterface {
 public:
     explicit TAccessibleFileLine(QLineEdit* edit);
@@ -19,23 +21,15 @@ public:
     void setText(QAccessible::Text kind, const QString& text) override;
     QAccessible::State state() const override;
 
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    using TAccessibleText::text;
 
     void deleteText(int startOffset, int endOffset) override;
     void insertText(int offset, const QString& text) override;
     void replaceText(int startOffset, int endOffset, const QString& text) override;
+
+protected:
+    QString ShownText() const override;
+    QLineEdit* EditedLine() const override { return Edit(); }
 
 private:
     QLineEdit* Edit() const;

@@ -4,11 +4,13 @@
 // and as its text, and its list opened on request unless a box of ours is up.
 // Qt gap (6.4): Qt's combo box is named by its item on Linux, has no text, opens under a modal box.
 
+#include "AccessibleText.h"
+
 #include <QAccessibleWidget>
 
 class QComboBox;
 
-class TAccessibleSelector : public QAccessibleWidget, public QAccessibleTextInterface {
+class TAccessibleSelector : public QAccessibleWidget, public TAccessibleText {
 public:
     explicit TAccessibleSelector(QComboBox* box);
 
@@ -22,21 +24,12 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
+    using TAccessibleText::text;
+
+protected:
     // The item shown, as read-only text: the road by which AT-SPI hands a value that is no
     // number to a screen reader.
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override;
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    QString ShownText() const override { return Shown(); }
 
 private:
     QComboBox* Box() const;
