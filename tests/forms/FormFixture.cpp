@@ -4,6 +4,7 @@
 #include "StampFile.h"
 #include "TestFiles.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -104,6 +105,13 @@ QString FocusedControl() {
     if (qobject_cast<QLineEdit*>(focused) && qobject_cast<TFileNameEdit*>(focused->parentWidget()))
         return focused->parentWidget()->objectName();
     return focused->objectName();
+}
+
+void DoAction(QWidget* control, const QString& action) {
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(read && read->actionInterface());
+    QVERIFY2(read->actionInterface()->actionNames().contains(action), qPrintable(action));
+    read->actionInterface()->doAction(action);
 }
 
 char* toString(const TVersionStamp& stamp) {

@@ -91,5 +91,9 @@ QString FormState(const TFrmMain& form);
 // The name of the control that has the keyboard; the field's inner line edit counts as the field.
 QString FocusedControl();
 
+// Does the action on the control through its accessible interface, as a screen reader's bridge
+// does; fails the test where the control does not offer it.
+void DoAction(QWidget* control, const QString& action);
+
 // How Qt Test prints a stamp that differs from the one expected.
 char* toString(const TVersionStamp& stamp);

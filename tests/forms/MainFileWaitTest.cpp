@@ -62,9 +62,9 @@ protected:
     }
 };
 
-void PressThroughAccessibility(QWidget* control) {
-    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(control);
-    read->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+bool ShowsTheWaitCursor() {
+    return QApplication::overrideCursor() != nullptr &&
+           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
 // What the window did while the operation waited.
@@ -89,15 +89,14 @@ private:
                                 std::function<void()> release) {
         QTimer::singleShot(0, &Form(), [this, &held, &seen, release] {
             seen.Waited = QTest::qWaitFor([&] { return held.Arrived() == 1; });
-            seen.WaitCursor = QApplication::overrideCursor() != nullptr &&
-                              QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            seen.WaitCursor = ShowsTheWaitCursor();
             TPaintCounter counter(&Form());
             Form().update();
             seen.Painted = QTest::qWaitFor([&] { return counter.Paints > 0; });
             QTest::mouseClick(Form().BtnSave, Qt::LeftButton);
             QTest::keyClick(Form().EdtFileName->LineEdit(), Qt::Key_X);
             QTest::mouseClick(Form().RadBeta, Qt::LeftButton);
-            PressThroughAccessibility(Form().BtnSave);
+            DoAction(Form().BtnSave, QAccessibleActionInterface::pressAction());
             seen.Text = Form().EdtFileName->Text();
             seen.State = FormState(Form());
             seen.Boxes = int(Fixture().Log().Boxes.size());
@@ -225,8 +224,7 @@ private slots:
         bool waitCursor = false;
         int boxesWhileWaiting = -1;
         QTimer::singleShot(50, &Form(), [&] {
-            waitCursor = QApplication::overrideCursor() != nullptr &&
-                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            waitCursor = ShowsTheWaitCursor();
             boxesWhileWaiting = int(Fixture().Log().Boxes.size());
             close(release[1]);
         });

@@ -53,13 +53,6 @@ QAccessibleInterface* Accessible(QWidget* control) {
     return QAccessible::queryAccessibleInterface(control);
 }
 
-void DoAction(QWidget* control, const QString& action) {
-    QAccessibleInterface* read = Accessible(control);
-    QVERIFY(read && read->actionInterface());
-    QVERIFY2(read->actionInterface()->actionNames().contains(action), qPrintable(action));
-    read->actionInterface()->doAction(action);
-}
-
 // Answers every real box as it comes up, from inside its own loop, as a user would: the first
 // one is handed to whileUp before it is answered; each one's caption and text are recorded.
 class TRealBoxes {
