@@ -1,6 +1,8 @@
 #include "CommandGrammar.h"
 
+#include "FileReport.h"
 #include "LockWait.h"
+#include "StampError.h"
 #include "VersionStamp.h"
 
 #include <algorithm>
@@ -79,12 +81,16 @@ std::string ShowLock() {
            "once. show locks none of the file's bytes and holds up no other program.";
 }
 
+// The message a writer that waited in vain fails with, as the tool tells it.
+std::string LockedMessage() {
+    return FailureMessage({saOpenFailed, make_error_code(TStampError::FileLocked)}).value();
+}
+
 std::string SetLock() {
     return "set holds this tool's writers' lock on a FILE from reading its old stamp to flushing "
            "the new one. Another writer of this tool waits for it up to " +
-           LockWait() +
-           " and then fails with status 3, touching nothing, and the message \"Could not open "
-           "game.exe file. (Another writer of this tool holds the file)\".";
+           LockWait() + " and then fails with status 3, touching nothing, and the message \"" +
+           LockedMessage() + "\".";
 }
 
 std::string BumpLock() {
