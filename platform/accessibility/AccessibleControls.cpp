@@ -49,12 +49,6 @@ QString SpokenName(const QWidget* control) {
     return name.isEmpty() ? control->property(SpokenNameProperty).toString() : name;
 }
 
-QString TextSpan(const QString& text, int startOffset, int endOffset) {
-    if (startOffset < 0 || endOffset < startOffset)
-        return QString();
-    return text.mid(startOffset, endOffset - startOffset);
-}
-
 void InstallAccessibleControls() {
     QAccessible::installFactory(&AccessibleControlFor);
 }

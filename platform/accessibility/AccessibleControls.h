@@ -21,9 +21,5 @@ inline constexpr char SpokenNameProperty[] = "spokenName";
 // The control's accessible name where one is set, else its spoken name; empty for neither.
 QString SpokenName(const QWidget* control);
 
-// The part of a control's text from startOffset up to endOffset, as a text interface hands it
-// out; empty for a range that is not one.
-QString TextSpan(const QString& text, int startOffset, int endOffset);
-
 // Makes Qt ask for our interfaces first. TApplication does it once, before any window exists.
 void InstallAccessibleControls();

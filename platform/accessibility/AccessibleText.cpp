@@ -1,12 +1,13 @@
 #include "AccessibleText.h"
 
-#include "AccessibleControls.h"
-
 #include <QFontMetrics>
 #include <QLineEdit>
 
+// The part of the text from startOffset up to endOffset; empty for a range that is not one.
 QString TAccessibleText::text(int startOffset, int endOffset) const {
-    return TextSpan(ShownText(), startOffset, endOffset);
+    if (startOffset < 0 || endOffset < startOffset)
+        return QString();
+    return ShownText().mid(startOffset, endOffset - startOffset);
 }
 
 int TAccessibleText::characterCount() const {
