@@ -1,10 +1,10 @@
 #include "Main.h"
 
-#include "Application.h"
 #include "FileNameEdit.h"
 #include "FileNamePath.h"
 #include "FileOperation.h"
 #include "MessageBox.h"
+#include "RunGuarded.h"
 #include "StampFile.h"
 #include "StampMessages.h"
 #include "VersionStamp.h"

@@ -54,9 +54,7 @@ TApplication::TApplication(int& argc, char** argv)
 
 void TApplication::SetTitle(const QString& title) {
     FTitle = title;
-    for (QWidget* window : topLevelWidgets())
-        if (auto* form = qobject_cast<TForm*>(window))
-            form->setWindowIconText(title);
+    TForm::SetTaskBarName(title);
 }
 
 QString TApplication::Title() const {

@@ -1,12 +1,12 @@
 #include "FileNameEdit.h"
 
-#include "Application.h"
 #include "DialogStartCheck.h"
 #include "FileDialog.h"
 #include "FileNamePath.h"
 #include "InputGuard.h"
 #include "PathCompleter.h"
-#include "accessibility/AccessibleControls.h"
+#include "RunGuarded.h"
+#include "accessibility/SpokenName.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

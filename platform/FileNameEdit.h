@@ -7,7 +7,7 @@
 // kept exactly as typed, since any change to either would name another file. While a box or
 // dialog of ours is up the text does not change, whatever the road (InputGuard.h).
 // Assistive technology reads the field's text part by the field's name (its accessible name or
-// its spoken name, AccessibleControls.h) and hint.
+// its spoken name, accessibility/SpokenName.h) and hint.
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "FileOperation.h"
 
-#include "Application.h"
 #include "BackgroundWork.h"
 #include "InputGuard.h"
+#include "RunGuarded.h"
 
 #include <QApplication>
 #include <QEventLoop>

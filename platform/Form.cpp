@@ -1,17 +1,32 @@
 #include "Form.h"
 
-#include "Application.h"
-
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
 #include <algorithm>
 
+namespace {
+
+// One name for every window of the program, as the task bar of the described platform shows
+// the application's title whichever window is up.
+QString& TaskBarName() {
+    static QString name;
+    return name;
+}
+
+} // namespace
+
 TForm::TForm(QWidget* owner) : QWidget(owner) {
-    if (const auto* application = qobject_cast<TApplication*>(QCoreApplication::instance()))
-        setWindowIconText(application->Title());
+    setWindowIconText(TaskBarName());
+}
+
+void TForm::SetTaskBarName(const QString& name) {
+    TaskBarName() = name;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TForm*>(window))
+            form->setWindowIconText(name);
 }
 
 void TForm::SetIconOnceShown(const QIcon& icon) {

@@ -1,8 +1,8 @@
 #pragma once
 // The platform's form class: a top-level window of the program. Its controls get the program's
-// own accessible interfaces (AccessibleControls.h); the task bar names it by the application's
-// title while its caption stays its own; and it opens where it is placed as far as the screen
-// allows, wholly on the screen's available area.
+// own accessible interfaces (AccessibleControls.h); the task bar names it by the name the
+// application gives every form (its title) while its caption stays its own; and it opens where it
+// is placed as far as the screen allows, wholly on the screen's available area.
 //
 // The task bar: on X11 it takes a window's icon name (_NET_WM_ICON_NAME), which carries the
 // title. On Windows the button belongs to the window itself and shows its caption; a hidden
@@ -12,6 +12,7 @@
 #include "RequestedShow.h"
 
 #include <QIcon>
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -20,6 +21,10 @@ class TForm : public QWidget {
     Q_OBJECT
 public:
     explicit TForm(QWidget* owner = nullptr);
+
+    // What the task bar shows for every form of the program, those already made and those to
+    // come; the application object gives its title here (TApplication::SetTitle).
+    static void SetTaskBarName(const QString& name);
 
     // Shows the window the first time, as the program's starter asked.
     void ShowAtStartup(TStartupShow mode);

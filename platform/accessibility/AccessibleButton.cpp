@@ -1,7 +1,7 @@
 #include "AccessibleButton.h"
 
-#include "AccessibleControls.h"
 #include "InputGuard.h"
+#include "SpokenName.h"
 
 #include <QAbstractButton>
 #include <QKeySequence>

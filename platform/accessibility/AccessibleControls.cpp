@@ -3,8 +3,6 @@
 #include "AccessibleButton.h"
 #include "AccessibleFileLine.h"
 #include "AccessibleSelector.h"
-#include "FileNameEdit.h"
-#include "Form.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -12,19 +10,21 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
-#include <QVariant>
 
 namespace {
 
 // Asked for each class of the object from the most derived one up; the first answer is kept for
 // the object's life. The controls on a form of ours and the parts of the file-name field get
-// ours; every other widget (a box's, the dialog's) keeps Qt's.
+// ours; every other widget (a box's, the dialog's) keeps Qt's. The field and the form are
+// known by their class names, as Qt asks by class name, so that the interfaces need nothing of
+// the controls they serve.
 QAccessibleInterface* AccessibleControlFor(const QString& className, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    const bool inField = qobject_cast<TFileNameEdit*>(widget->parentWidget()) != nullptr;
-    const bool onForm = qobject_cast<TForm*>(widget->window()) != nullptr;
+    const bool inField =
+        widget->parentWidget() && widget->parentWidget()->inherits("TFileNameEdit");
+    const bool onForm = widget->window()->inherits("TForm");
     if (!inField && !onForm)
         return nullptr;
     // A screen reader announces a window by its role; Qt's plain widget would be a filler.
@@ -43,11 +43,6 @@ QAccessibleInterface* AccessibleControlFor(const QString& className, QObject* ob
 }
 
 } // namespace
-
-QString SpokenName(const QWidget* control) {
-    const QString name = control->accessibleName();
-    return name.isEmpty() ? control->property(SpokenNameProperty).toString() : name;
-}
 
 void InstallAccessibleControls() {
     QAccessible::installFactory(&AccessibleControlFor);

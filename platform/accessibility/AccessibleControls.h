@@ -9,17 +9,5 @@
 // on hidden controls, and read a plain top-level widget as a filler and a frame as a window; the
 // factory goes with the last of ours.
 
-#include <QString>
-
-class QWidget;
-
-// The dynamic property that holds the name read for a control, where neither its caption nor
-// an accessible name set on it gives one: "Beta major" for a selector (which Qt on Linux would
-// otherwise name by the item it shows), "Browse" for the field's button.
-inline constexpr char SpokenNameProperty[] = "spokenName";
-
-// The control's accessible name where one is set, else its spoken name; empty for neither.
-QString SpokenName(const QWidget* control);
-
 // Makes Qt ask for our interfaces first. TApplication does it once, before any window exists.
 void InstallAccessibleControls();

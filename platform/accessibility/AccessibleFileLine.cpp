@@ -1,7 +1,7 @@
 #include "AccessibleFileLine.h"
 
-#include "AccessibleControls.h"
 #include "InputGuard.h"
+#include "SpokenName.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #include "AccessibleSelector.h"
 
-#include "AccessibleControls.h"
 #include "InputGuard.h"
+#include "SpokenName.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 
 #include "FileNameEditFixture.h"
 #include "WindowTestMain.h"
-#include "accessibility/AccessibleControls.h"
+#include "accessibility/SpokenName.h"
 
 #include <QAccessible>
 #include <QApplication>
