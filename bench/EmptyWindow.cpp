@@ -10,6 +10,7 @@
 //                        none, as talmoor-version-config does: without it Qt's accessibility
 //                        layer runs dbus-launch at each start, which talmoor-version-config
 //                        does not pay.
+#include "SessionBus.h"
 #include "look/RenderingsIcon.h"
 
 #include <QApplication>
@@ -54,13 +55,6 @@ bool HasOption(int argc, char* argv[], const char* option) {
     return std::any_of(argv + 1, argv + argc, [option](const char* argument) {
         return std::strcmp(argument, option) == 0;
     });
-}
-
-void WithoutLaunchedSessionBus() {
-    const QString userBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") &&
-        !(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && QFileInfo::exists(userBus)))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "FileNameEdit.h"
 #include "Main.h"
 #include "OpenFileDialog.h"
+#include "SessionBus.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -307,6 +308,7 @@ QJsonObject FileDialog(const QString& opened, const QString& browsed) {
 } // namespace
 
 int main(int argc, char** argv) {
+    WithoutLaunchedSessionBus();
     TApplication application(argc, argv);
     application.SetTitle(QStringLiteral("Talmoor Version setter."));
     QString json;

@@ -3,10 +3,7 @@
 #include "ButtonKeys.h"
 #include "Form.h"
 #include "MessageBox.h"
-#include "WindowSystemStart.h"
 #include "accessibility/AccessibleControls.h"
-
-#include <QFileInfo>
 
 #include <optional>
 #include <utility>
@@ -28,26 +25,9 @@ std::optional<QString> MessageOf(const std::exception_ptr& fault) {
     }
 }
 
-// Qt's accessibility layer asks for the desktop's session bus at the first change of any widget.
-// Where there is none (a bare X server, as under xvfb-run), D-Bus would launch a bus of its own
-// for the display, which outlives the program. A screen reader always comes with a session bus,
-// so without one there is nobody to reach: the address is set to one that launches nothing.
-// Runs before the application object, so before the first widget.
-int& WithoutLaunchedSessionBus(int& argc) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    const QString userBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") &&
-        !(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR") && QFileInfo::exists(userBus)))
-        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-#endif
-    return argc;
-}
-
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv)
-    : QApplication(WatchingWindowSystemStart(WithoutLaunchedSessionBus(argc), argv), argv) {
-    WindowSystemStarted();
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     InstallAccessibleControls();
     installEventFilter(new TEnterPressesButtons(this));
 }

@@ -134,12 +134,11 @@ QByteArray WindowSystemFailure(int argc, char** argv) {
 
 } // namespace
 
-int& WatchingWindowSystemStart(int& argc, char** argv) {
+void HoldWindowSystemStart(int argc, char** argv) {
     WatchedArgc = argc;
     WatchedArgv = argv;
     Previous = qInstallMessageHandler(&HoldMessage);
     StandardErrorHold.Begin();
-    return argc;
 }
 
 void WindowSystemStarted() {

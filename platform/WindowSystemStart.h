@@ -8,7 +8,9 @@
 // messages and the standard error meanwhile are held and, once the start has worked, handed on
 // as they came.
 
-// Holds Qt's messages from here on; runs before the application object, passing argc through.
-int& WatchingWindowSystemStart(int& argc, char** argv);
+// Holds Qt's messages and the standard error from here on; called just before the application
+// object is made, with the arguments it is given (the failure's line names the display they
+// name). argv must outlive the start.
+void HoldWindowSystemStart(int argc, char** argv);
 // The start has worked: the held messages go on to where they would have gone.
 void WindowSystemStarted();

@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "FileSizeSignal.h"
+#include "SessionBus.h"
 
 #include <QString>
 #include <QTest>
@@ -15,6 +16,7 @@ inline const QString ProgramTitle = QStringLiteral("Talmoor Version setter.");
 
 template <class TTest> int RunWindowTest(int argc, char** argv) {
     IgnoreFileSizeSignal();
+    WithoutLaunchedSessionBus();
     TApplication application(argc, argv);
     application.SetTitle(ProgramTitle);
     TTest test;
