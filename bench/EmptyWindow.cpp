@@ -10,8 +10,8 @@
 //                        none, as talmoor-version-config does: without it Qt's accessibility
 //                        layer runs dbus-launch at each start, which talmoor-version-config
 //                        does not pay.
-#include "SessionBus.h"
 #include "look/RenderingsIcon.h"
+#include "startup/SessionBus.h"
 
 #include <QApplication>
 #include <QDir>

@@ -10,8 +10,8 @@
 #include "Application.h"
 #include "FileNameEdit.h"
 #include "Main.h"
-#include "OpenFileDialog.h"
-#include "SessionBus.h"
+#include "dialogs/OpenFileDialog.h"
+#include "startup/SessionBus.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

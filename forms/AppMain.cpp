@@ -3,10 +3,10 @@
 #include "Application.h"
 #include "FileSizeSignal.h"
 #include "Main.h"
-#include "RequestedShow.h"
 #include "SafeDllSearch.h"
-#include "SessionBus.h"
-#include "WindowSystemStart.h"
+#include "startup/RequestedShow.h"
+#include "startup/SessionBus.h"
+#include "startup/WindowSystemStart.h"
 
 #include <memory>
 

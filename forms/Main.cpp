@@ -1,14 +1,14 @@
 #include "Main.h"
 
 #include "FileNameEdit.h"
-#include "FileNamePath.h"
-#include "FileOperation.h"
 #include "MessageBox.h"
 #include "RunGuarded.h"
 #include "StampFile.h"
 #include "StampMessages.h"
 #include "VersionStamp.h"
+#include "controls/FileNamePath.h"
 #include "look/FormLook.h"
+#include "threads/FileOperation.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "Application.h"
 
-#include "ButtonKeys.h"
 #include "Form.h"
 #include "MessageBox.h"
 #include "accessibility/AccessibleControls.h"
+#include "input/ButtonKeys.h"
 
 #include <optional>
 #include <utility>

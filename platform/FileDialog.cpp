@@ -1,7 +1,7 @@
 #include "FileDialog.h"
 
-#include "InputGuard.h"
-#include "OpenFileDialog.h"
+#include "dialogs/OpenFileDialog.h"
+#include "input/InputGuard.h"
 
 #include <QDir>
 #include <QFileInfo>

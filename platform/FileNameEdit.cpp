@@ -1,12 +1,12 @@
 #include "FileNameEdit.h"
 
-#include "DialogStartCheck.h"
 #include "FileDialog.h"
-#include "FileNamePath.h"
-#include "InputGuard.h"
-#include "PathCompleter.h"
 #include "RunGuarded.h"
 #include "accessibility/SpokenName.h"
+#include "controls/FileNamePath.h"
+#include "controls/PathCompleter.h"
+#include "dialogs/DialogStartCheck.h"
+#include "input/InputGuard.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

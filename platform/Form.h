@@ -9,7 +9,7 @@
 // owner window carrying the title, as older Windows programs had, would take the window's
 // minimise, restore and Alt+Tab away from it, so Windows keeps Qt's own button.
 
-#include "RequestedShow.h"
+#include "startup/RequestedShow.h"
 
 #include <QIcon>
 #include <QString>

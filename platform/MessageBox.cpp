@@ -1,6 +1,6 @@
 #include "MessageBox.h"
 
-#include "InputGuard.h"
+#include "input/InputGuard.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "AccessibleButton.h"
 
-#include "InputGuard.h"
 #include "SpokenName.h"
+#include "input/InputGuard.h"
 
 #include <QAbstractButton>
 #include <QKeySequence>

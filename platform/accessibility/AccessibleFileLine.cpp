@@ -1,7 +1,7 @@
 #include "AccessibleFileLine.h"
 
-#include "InputGuard.h"
 #include "SpokenName.h"
+#include "input/InputGuard.h"
 
 #include <QLineEdit>
 

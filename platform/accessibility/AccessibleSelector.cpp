@@ -1,7 +1,7 @@
 #include "AccessibleSelector.h"
 
-#include "InputGuard.h"
 #include "SpokenName.h"
+#include "input/InputGuard.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -3,10 +3,10 @@
 // (answered through the seam), the state of its controls in one line, stamped files, and the
 // base of every window test object, which makes the fixture anew for each test.
 
-#include "FileNamePath.h"
 #include "Main.h"
 #include "ScopedAnswerer.h"
 #include "VersionStamp.h"
+#include "controls/FileNamePath.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,6 @@
 // change; closing ends a read at once and a write once it has ended.
 
 #include "FileNameEdit.h"
-#include "FileOperation.h"
 #include "FormFixture.h"
 #include "HeldGate.h"
 #include "ImageStamp.h"
@@ -12,6 +11,7 @@
 #include "StampFile.h"
 #include "TestFiles.h"
 #include "WindowTestMain.h"
+#include "threads/FileOperation.h"
 #ifndef _WIN32
 #include "ChildProcess.h"
 #endif

@@ -3,14 +3,14 @@
 // and the real dialog.
 
 #include "Application.h"
-#include "DialogStartCheck.h"
 #include "FileNameEditFixture.h"
-#include "FileNamePath.h"
 #include "HeldGate.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
-#include "OpenFileDialog.h"
 #include "WindowTestMain.h"
+#include "controls/FileNamePath.h"
+#include "dialogs/DialogStartCheck.h"
+#include "dialogs/OpenFileDialog.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

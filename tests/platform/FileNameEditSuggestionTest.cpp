@@ -3,12 +3,12 @@
 // while the text stays in them, and a box that comes while the list shows.
 
 #include "FileNameEditFixture.h"
-#include "FolderEntries.h"
 #include "HeldListing.h"
 #include "MessageBox.h"
 #include "ModalAnswer.h"
 #include "OfferedEntries.h"
 #include "WindowTestMain.h"
+#include "threads/FolderEntries.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -2,7 +2,7 @@
 // each filter, how it is moved through folders, what it gives back, and that it answers while a
 // folder's listing is held.
 
-#include "OpenFileDialog.h"
+#include "dialogs/OpenFileDialog.h"
 #include "FileDialog.h"
 #include "HeldListing.h"
 #include "ModalAnswer.h"

@@ -2,8 +2,8 @@
 // A lister that holds one folder's listings at a gate, for the path suggestions and the file
 // dialog alike.
 
-#include "FolderEntries.h"
 #include "HeldGate.h"
+#include "threads/FolderEntries.h"
 
 #include <QDir>
 #include <QString>

@@ -5,7 +5,7 @@
 
 #include "Application.h"
 #include "FileSizeSignal.h"
-#include "SessionBus.h"
+#include "startup/SessionBus.h"
 
 #include <QString>
 #include <QTest>

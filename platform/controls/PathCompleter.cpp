@@ -1,8 +1,8 @@
 #include "PathCompleter.h"
 
-#include "BackgroundWork.h"
-#include "FolderEntries.h"
-#include "InputGuard.h"
+#include "input/InputGuard.h"
+#include "threads/BackgroundWork.h"
+#include "threads/FolderEntries.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "DialogFolder.h"
 
-#include "FolderEntries.h"
+#include "threads/FolderEntries.h"
 
 #include <QDir>
 #include <QFileInfo>

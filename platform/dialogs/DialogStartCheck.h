@@ -5,7 +5,7 @@
 // still hangs no other is started, so that a hung folder holds one thread however often the
 // dialog is opened.
 
-#include "FileNamePath.h"
+#include "controls/FileNamePath.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "FileOperation.h"
 
 #include "BackgroundWork.h"
-#include "InputGuard.h"
 #include "RunGuarded.h"
+#include "input/InputGuard.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #include "OpenFileDialog.h"
 
-#include "BackgroundWork.h"
-#include "FileNamePath.h"
+#include "controls/FileNamePath.h"
+#include "threads/BackgroundWork.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

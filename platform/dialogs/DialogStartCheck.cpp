@@ -1,6 +1,6 @@
 #include "DialogStartCheck.h"
 
-#include "BackgroundWork.h"
+#include "threads/BackgroundWork.h"
 
 #include <chrono>
 #include <memory>
