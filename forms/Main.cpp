@@ -30,7 +30,7 @@ struct TStampRead {
     TVersionStamp Stamp;
 };
 
-// The file operations run where a stalled file cannot freeze the window (FileOperation.h).
+// The file operations run where a stalled file cannot freeze the window (threads/FileOperation.h).
 TStampRead ReadStampOf(QWidget* window, const std::filesystem::path& path) {
     return RunFileOperation<TStampRead>(window, foRead, [path] {
         TStampRead read;

@@ -1,7 +1,8 @@
 #pragma once
 // The file-open dialog behind a seam, like the message box: the real program shows its own
-// (OpenFileDialog.h), on every system, a test installs an answerer that sees the request and
-// chooses (or cancels) instead. Either way the dialog counts as up (InputGuard.h) while it runs.
+// (dialogs/OpenFileDialog.h), on every system, a test installs an answerer that sees the request
+// and chooses (or cancels) instead. Either way the dialog counts as up (input/InputGuard.h) while
+// it runs.
 
 #include <QString>
 #include <QStringList>

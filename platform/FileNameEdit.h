@@ -5,7 +5,7 @@
 // that a handler of Change throws is shown in the application's exception box.
 // A dropped or chosen path arrives whole and bare (no quotes, no length cut), and typed text is
 // kept exactly as typed, since any change to either would name another file. While a box or
-// dialog of ours is up the text does not change, whatever the road (InputGuard.h).
+// dialog of ours is up the text does not change, whatever the road (input/InputGuard.h).
 // Assistive technology reads the field's text part by the field's name (its accessible name or
 // its spoken name, accessibility/SpokenName.h) and hint.
 

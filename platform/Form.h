@@ -1,8 +1,8 @@
 #pragma once
 // The platform's form class: a top-level window of the program. Its controls get the program's
-// own accessible interfaces (AccessibleControls.h); the task bar names it by the name the
-// application gives every form (its title) while its caption stays its own; and it opens where it
-// is placed as far as the screen allows, wholly on the screen's available area.
+// own accessible interfaces (accessibility/AccessibleControls.h); the task bar names it by the name
+// the application gives every form (its title) while its caption stays its own; and it opens where
+// it is placed as far as the screen allows, wholly on the screen's available area.
 //
 // The task bar: on X11 it takes a window's icon name (_NET_WM_ICON_NAME), which carries the
 // title. On Windows the button belongs to the window itself and shows its caption; a hidden

@@ -1,7 +1,7 @@
 #pragma once
 // Every box the program shows goes through here. The real program shows a modal QMessageBox with
 // one OK button; a test installs an answerer that sees each box instead, without a modal loop.
-// Either way the box counts as up (InputGuard.h) until it is dismissed.
+// Either way the box counts as up (input/InputGuard.h) until it is dismissed.
 
 #include <QString>
 

@@ -4,9 +4,9 @@
 // suggests; the text changes when a path is picked (QCompleter::activated), which is the owner's
 // to act on.
 // A key never waits for the file system: a folder is listed and sorted on a thread of its own
-// (FolderEntries.h), and its list comes up once the listing is there, unless the text has moved
-// on meanwhile; where a box is up by then, once it has gone. A folder is listed once while the
-// text stays in it: each key only looks its text up in the sorted names, and it is listed again
+// (threads/FolderEntries.h), and its list comes up once the listing is there, unless the text has
+// moved on meanwhile; where a box is up by then, once it has gone. A folder is listed once while
+// the text stays in it: each key only looks its text up in the sorted names, and it is listed again
 // only when the text goes into another folder or it has changed since. At most one listing is
 // under way at a time.
 // A click outside the list closes it and goes on to the control under the pointer, as it would

@@ -1,6 +1,7 @@
 #pragma once
 // What the file-open dialog shows of one folder: its listing, made off the user-interface thread
-// through the suggestions' lister (FolderEntries.h), and the rows a name filter lets through.
+// through the suggestions' lister (threads/FolderEntries.h), and the rows a name filter lets
+// through.
 
 #include <QAbstractListModel>
 #include <QString>
