@@ -2,13 +2,10 @@
 
 #include "BlockRead.h"
 #include "RawFile.h"
+#include "WordsTotal.h"
 
 #include <algorithm>
 #include <array>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -86,59 +83,6 @@ bool FieldOverlaps(int64_t field, int64_t start, int64_t end) {
 }
 
 } // namespace
-
-namespace {
-
-// At most this many words are added in 32 bits before the sum goes on in 64: never an overflow.
-constexpr size_t StretchWords = size_t{1} << 16;
-
-uint64_t PlainStretchTotal(const unsigned char* bytes, size_t words) {
-    uint32_t total = 0;
-    for (size_t index = 0; index < words; ++index) {
-        total += Word(bytes + 2 * index);
-    }
-    return total;
-}
-
-#ifdef __SSE2__
-// Eight words at a time, whatever the compiler's optimisation (Debian builds with -O2, which
-// vectorises no such loop): each word's top bit flipped makes it a signed word 32,768 lower, which
-// one multiply-add by ones sums in pairs into four 32-bit lanes; the 32,768s are added back at
-// the end. A lane holds at most 8,192 pairs of a stretch, within its range.
-uint64_t StretchTotal(const unsigned char* bytes, size_t words) {
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i ones = _mm_set1_epi16(1);
-    __m128i lanes = _mm_setzero_si128();
-    const size_t vectorWords = words / 8 * 8;
-    for (size_t index = 0; index < vectorWords; index += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * index));
-        lanes = _mm_add_epi32(lanes, _mm_madd_epi16(_mm_xor_si128(eight, flip), ones));
-    }
-    alignas(16) int32_t lane[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes);
-    const int64_t shifted = int64_t{lane[0]} + lane[1] + lane[2] + lane[3];
-    return static_cast<uint64_t>(shifted + int64_t{32768} * static_cast<int64_t>(vectorWords)) +
-           PlainStretchTotal(bytes + 2 * vectorWords, words - vectorWords);
-}
-#else
-uint64_t StretchTotal(const unsigned char* bytes, size_t words) {
-    return PlainStretchTotal(bytes, words);
-}
-#endif
-
-} // namespace
-
-uint64_t WordsTotal(const unsigned char* bytes, size_t count) {
-    const size_t words = count / 2;
-    uint64_t total = 0;
-    for (size_t start = 0; start < words; start += StretchWords) {
-        total += StretchTotal(bytes + 2 * start, std::min(StretchWords, words - start));
-    }
-    if (count % 2 != 0) {
-        total += bytes[count - 1];
-    }
-    return total;
-}
 
 TFileView::TFileView(TRawFile& file, std::vector<TLaidBytes> laid)
     : FFile(file), FLaid(std::move(laid)) {}

@@ -70,10 +70,6 @@ std::optional<TPeLayout> PeLayoutOf(const TPeHeaderBytes& bytes);
 // Whether a stamp field overlaps the bytes from start up to end.
 bool StampOverlaps(int64_t start, int64_t end);
 
-// The plain sum of the 16-bit little-endian words of bytes that start on a word, an odd last byte
-// as a word of its own.
-uint64_t WordsTotal(const unsigned char* bytes, size_t count);
-
 // One view's words added up over the whole file, and the CheckSum field's bytes as it holds them.
 struct TWordSum {
     const TFileView* View = nullptr;
