@@ -19,17 +19,36 @@ struct alignas(64) TBlock {
     unsigned char Bytes[ReadBlockSize];
 };
 
+// A run is a few blocks: long enough that readers seldom meet at the hand-out, short enough
+// that one reader's last run keeps no other waiting long.
+constexpr int64_t RunSize = 16 * ReadBlockSize;
+
 } // namespace
 
-std::error_code ReadBlocks(TRawFile& file, const TBlockTaker& take) {
+bool TFileRuns::Take(int64_t& begin, int64_t& end) {
+    begin = FNext.fetch_add(RunSize);
+    end = std::min(begin + RunSize, FEnd);
+    return begin < FEnd;
+}
+
+void TFileRuns::Stop() {
+    FNext.store(FEnd);
+}
+
+std::error_code ReadBlocks(TRawFile& file, TFileRuns& runs, const TBlockTaker& take) {
     const std::unique_ptr<TBlock> block(new TBlock);
-    for (int64_t offset = 0; offset < file.Size(); offset += ReadBlockSize) {
-        const auto count = static_cast<size_t>(std::min(ReadBlockSize, file.Size() - offset));
-        std::error_code error;
-        if (file.ReadAt(offset, block->Bytes, count, error) != count) {
-            return error ? error : std::make_error_code(std::errc::io_error);
+    int64_t begin = 0;
+    int64_t end = 0;
+    while (runs.Take(begin, end)) {
+        for (int64_t offset = begin; offset < end; offset += ReadBlockSize) {
+            const auto count = static_cast<size_t>(std::min(ReadBlockSize, end - offset));
+            std::error_code error;
+            if (file.ReadAt(offset, block->Bytes, count, error) != count) {
+                runs.Stop();
+                return error ? error : std::make_error_code(std::errc::io_error);
+            }
+            take(offset, block->Bytes, count);
         }
-        take(offset, block->Bytes, count);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "BlockRead.h"
 #include "RawFile.h"
+#include "SideBySide.h"
 #include "WordsTotal.h"
 
 #include <algorithm>
@@ -211,32 +212,66 @@ uint32_t LessHalf(uint32_t sum, uint32_t half) {
     return sum >= half ? sum - half : ((sum - half) & 0xFFFF) - 1;
 }
 
-// Adds the block's words to each view's sum, and takes the field's bytes that lie in it.
+// Adds the block's words to each view's total, and takes the field's bytes that lie in it.
 void AddBlock(int64_t offset, const unsigned char* block, size_t count,
-              const std::vector<TWordSum*>& sums, std::vector<unsigned char>& laid) {
+              const std::vector<TWordSum*>& sums, std::vector<uint64_t>& totals,
+              std::vector<unsigned char>& laid) {
     const uint64_t asFound = WordsTotal(block, count);
-    for (TWordSum* sum : sums) {
+    for (size_t index = 0; index < sums.size(); ++index) {
+        const TWordSum& sum = *sums[index];
         // Only the few blocks that a view lays bytes into are added up on their own.
         const unsigned char* bytes = block;
         uint64_t total = asFound;
-        if (sum->View->LaysWithin(offset, count)) {
+        if (sum.View->LaysWithin(offset, count)) {
             laid.assign(block, block + count);
-            sum->View->LayOver(offset, laid.data(), count);
+            sum.View->LayOver(offset, laid.data(), count);
             bytes = laid.data();
             total = WordsTotal(bytes, count);
         }
-        sum->Total += total;
-        TakeFieldBytes(offset, bytes, count, *sum);
+        totals[index] += total;
+        TakeFieldBytes(offset, bytes, count, *sums[index]);
+    }
+}
+
+// The words that one reader added up, a total for each view, and how its read ended.
+struct TPartSum {
+    std::vector<uint64_t> Totals;
+    std::error_code Error;
+};
+
+// Each reader takes only the field's bytes that lie within its own blocks, so that readers at
+// work at once never write the same byte.
+TPartSum SumPart(TRawFile& file, TFileRuns& runs, const std::vector<TWordSum*>& sums) {
+    TPartSum part{std::vector<uint64_t>(sums.size(), 0), {}};
+    std::vector<unsigned char> laid;
+    part.Error =
+        ReadBlocks(file, runs, [&](int64_t offset, const unsigned char* block, size_t count) {
+            AddBlock(offset, block, count, sums, part.Totals, laid);
+        });
+    return part;
+}
+
+void AddTotals(const TPartSum& part, const std::vector<TWordSum*>& sums) {
+    for (size_t index = 0; index < part.Totals.size(); ++index) {
+        sums[index]->Total += part.Totals[index];
     }
 }
 
 } // namespace
 
 std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums) {
-    std::vector<unsigned char> laid;
-    return ReadBlocks(file, [&](int64_t offset, const unsigned char* block, size_t count) {
-        AddBlock(offset, block, count, sums, laid);
-    });
+    TFileRuns runs(file.Size());
+    TPartSum here;
+    TPartSum beside;
+    const auto sumHere = [&] { here = SumPart(file, runs, sums); };
+    if (file.Size() < SharedReadSize) {
+        sumHere();
+    } else {
+        RunSideBySide(sumHere, [&] { beside = SumPart(file, runs, sums); });
+    }
+    AddTotals(here, sums);
+    AddTotals(beside, sums);
+    return here.Error ? here.Error : beside.Error;
 }
 
 uint32_t PeChecksumOf(const TWordSum& sum, int64_t fileSize) {

@@ -78,8 +78,13 @@ struct TWordSum {
     TStampFieldBytes Field{};
 };
 
-// Reads the file once from start to end and adds up the words of each view; this is the one
-// place where more of the file is read than the stamp and the headers.
+// From this size on, SumWords shares the read with a second thread. A new thread may wait for a
+// processor of its own for as long as reading some tens of MiB takes, meanwhile sharing the
+// caller's, so smaller files are read on the caller's thread alone (see bench/RESULTS.md).
+constexpr int64_t SharedReadSize = int64_t{128} << 20;
+
+// Reads the file once through and adds up the words of each view, a large file on two threads
+// at once; this is the one place where more of the file is read than the stamp and the headers.
 std::error_code SumWords(TRawFile& file, const std::vector<TWordSum*>& sums);
 
 // The checksum of the file as the view holds it, worked out as Windows' own routine does: the

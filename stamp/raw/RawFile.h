@@ -38,7 +38,8 @@ public:
     // past the process's file size limit. Nothing where the system cannot tell.
     std::error_code RoomToReserve(int64_t offset, int64_t count) const;
     std::error_code RoomToWrite(int64_t offset, int64_t count) const;
-    // Reads up to count bytes at offset; gives how many arrived.
+    // Reads up to count bytes at offset; gives how many arrived. Reads may run on several
+    // threads at once.
     size_t ReadAt(int64_t offset, void* buffer, size_t count, std::error_code& error);
     // Writes count bytes at offset; gives how many reached the file, all of them unless error
     // is set. After an error the count is a lower bound only: a file system may store bytes and
