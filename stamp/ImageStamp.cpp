@@ -177,27 +177,20 @@ TStampOutcome TStampReplacement::Outcome() const {
 TStampOutcome ReadStampAndImage(const std::filesystem::path& path, TVersionStamp& stamp,
                                 std::optional<TPeFacts>& image) {
     image.reset();
-    TRawFile file;
-    TVersionStamp read;
-    bool locked = false;
-    if (const TStampOutcome outcome = OpenAndReadStamp(path, file, read, locked);
-        outcome.Result != saOk) {
-        return outcome;
-    }
-    image = FactsOfFile(file);
-    // A CheckSum that does not match may be one that a writer of this program is about to write
-    // anew, under its lock: read again, stamp and all, once it is done, unless the lock is held.
-    if (image && image->Checksum == pcStale && !locked) {
-        if (const TStampOutcome outcome = ReadStampOnceWritersAreDone(file, read);
-            outcome.Result != saOk) {
-            return outcome;
-        }
+    return ReadStampThen(path, stamp, [&](TRawFile& file, TVersionStamp& read, bool locked) {
         image = FactsOfFile(file);
-    }
-    // Closing a file that was only read cannot lose data, so its outcome is not reported.
-    file.Close();
-    stamp = read;
-    return {};
+        // A CheckSum that does not match may be one that a writer of this program is about to
+        // write anew, under its lock: read again, stamp and all, once it is done, unless the lock
+        // is held.
+        if (image && image->Checksum == pcStale && !locked) {
+            if (const TStampOutcome outcome = ReadStampOnceWritersAreDone(file, read);
+                outcome.Result != saOk) {
+                return outcome;
+            }
+            image = FactsOfFile(file);
+        }
+        return TStampOutcome{};
+    });
 }
 
 TImageReplacement ReplaceImageStamp(const std::filesystem::path& path, const TStampRule& rule,

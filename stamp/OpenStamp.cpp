@@ -168,12 +168,24 @@ bool LengthKept(TRawFile& file, int64_t size) {
 
 } // namespace
 
-TStampOutcome OpenAndReadStamp(const std::filesystem::path& path, TRawFile& file,
-                               TVersionStamp& stamp, bool& locked) {
+TStampOutcome ReadStampThen(const std::filesystem::path& path, TVersionStamp& stamp,
+                            const TMoreOfFile& more) {
+    TRawFile file;
     if (const std::error_code reason = file.Open(path, TRawFile::fmRead)) {
         return Failure(saOpenFailed, reason);
     }
-    return ReadWholeFields(file, stamp, locked);
+    TVersionStamp read;
+    bool locked = false;
+    if (const TStampOutcome outcome = ReadWholeFields(file, read, locked); outcome.Result != saOk) {
+        return outcome;
+    }
+    if (const TStampOutcome outcome = more(file, read, locked); outcome.Result != saOk) {
+        return outcome;
+    }
+    // Closing a file that was only read cannot lose data, so its outcome is not reported.
+    file.Close();
+    stamp = read;
+    return {};
 }
 
 TStampOutcome ReadStampOnceWritersAreDone(TRawFile& file, TVersionStamp& stamp) {

@@ -8,16 +8,21 @@
 #include "VersionStamp.h"
 
 #include <filesystem>
+#include <functional>
 
 class TRawFile;
 
 // Opens the file for reading and reads both fields, never half of a write by this program's
 // writers: a stamp that does not add up, as one between a writer's two fields does not, is read
 // again under a reader's lock, once any writer of this program that holds the file is done
-// (waited for as long as a second writer would wait). `locked` tells whether the reader's lock
-// is now held. Other readers and other programs are never waited for, nor kept waiting.
-TStampOutcome OpenAndReadStamp(const std::filesystem::path& path, TRawFile& file,
-                               TVersionStamp& stamp, bool& locked);
+// (waited for as long as a second writer would wait). Other readers and other programs are never
+// waited for, nor kept waiting. Then hands the open file, the stamp read and whether the
+// reader's lock is now held to `more`, for a reader that reads more of the file (and may read
+// the stamp again), closes the file, and gives the stamp read in `stamp`, which is left as it
+// was where the read or `more` fails. The read of ReadStamp, whose `more` does nothing.
+using TMoreOfFile = std::function<TStampOutcome(TRawFile& file, TVersionStamp& stamp, bool locked)>;
+TStampOutcome ReadStampThen(const std::filesystem::path& path, TVersionStamp& stamp,
+                            const TMoreOfFile& more);
 // Waits for writers of this program, under the reader's lock, and reads both fields again: for
 // a reader that found more of the file not adding up (a PE CheckSum that a writer writes after
 // the stamp).

@@ -4,17 +4,8 @@
 #include "RawFile.h"
 
 TStampOutcome ReadStamp(const std::filesystem::path& path, TVersionStamp& stamp) {
-    TRawFile file;
-    TVersionStamp read;
-    bool locked = false;
-    if (const TStampOutcome outcome = OpenAndReadStamp(path, file, read, locked);
-        outcome.Result != saOk) {
-        return outcome;
-    }
-    // Closing a file that was only read cannot lose data, so its outcome is not reported.
-    file.Close();
-    stamp = read;
-    return {};
+    return ReadStampThen(path, stamp,
+                         [](TRawFile&, TVersionStamp&, bool) { return TStampOutcome{}; });
 }
 
 TStampOutcome WriteStamp(const std::filesystem::path& path, const TVersionStamp& stamp) {
