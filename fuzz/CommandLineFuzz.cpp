@@ -1,5 +1,6 @@
 // The command-line parser on any arguments: it always gives a request, or an answer in whole
-// lines with the status that goes with it, and a request's FILEs are arguments as given.
+// lines with the status that goes with it, and a request names its files one way: FILEs or a
+// list of them, each an argument (or the part of one after "=") as given.
 //
 // Input: the arguments, each ended by a NUL byte (the last one by the input's end).
 
@@ -32,13 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     Require(parsed.Answer.empty(), "a request comes without an answer");
-    Require(!parsed.Request->Files.empty(), "a request names a FILE");
-    for (const std::string_view file : parsed.Request->Files) {
+    const TStampRequest& request = *parsed.Request;
+    Require(request.Files.empty() != !request.FileList, "a request names FILEs or a list, not both");
+    for (const std::string_view file : request.Files) {
         const bool given = std::any_of(pointers.begin(), pointers.end(), [&](const char* argument) {
             return file.data() == argument &&
                    file.size() == std::char_traits<char>::length(argument);
         });
         Require(given, "every FILE is one of the arguments, as given");
+    }
+    if (request.FileList) {
+        const std::string_view list = *request.FileList;
+        const bool ends = std::any_of(pointers.begin(), pointers.end(), [&](const char* argument) {
+            const std::string_view whole(argument);
+            return list.data() >= whole.data() && list.data() + list.size() == whole.end();
+        });
+        Require(ends, "the list's name ends an argument, as given");
     }
     return 0;
 }
