@@ -5,7 +5,9 @@
 // event loop while the suggestion list filled; and a key that matches none of a million listed
 // entries; and the file dialog opened and moved on big folders. Writes the raw figures as JSON.
 //
-// bench_window_keys --json FILE --folder FOLDER [--rounds N]
+// bench_window_keys --json FILE --folder FOLDER [--rounds N] [--keys-only]
+//
+// --keys-only times the keys into the small folder alone, to compare two builds quickly.
 
 #include "Application.h"
 #include "FileNameEdit.h"
@@ -305,36 +307,8 @@ QJsonObject FileDialog(const QString& opened, const QString& browsed) {
             {"memory_after", ResidentMiB()}};
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    WithoutLaunchedSessionBus();
-    TApplication application(argc, argv);
-    application.SetTitle(QStringLiteral("Talmoor Version setter."));
-    QString json;
-    QString parent;
-    int rounds = 200;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
-        if (arguments[index] == u"--json")
-            json = arguments[index + 1];
-        else if (arguments[index] == u"--folder")
-            parent = arguments[index + 1];
-        else if (arguments[index] == u"--rounds")
-            rounds = arguments[index + 1].toInt();
-    }
-    if (json.isEmpty() || parent.isEmpty()) {
-        std::fputs("usage: bench_window_keys --json FILE --folder FOLDER [--rounds N]\n", stderr);
-        return 2;
-    }
-    Clock.start();
-    TBoxCloser closer;
-    application.installEventFilter(&closer);
-    const QString small = parent + QStringLiteral("/small");
-    QDir().mkpath(small);
-    for (const char* name : {"client-a.exe", "game.exe", "readme.txt"})
-        QFile(small + u'/' + QLatin1String(name)).open(QIODevice::WriteOnly);
-    QJsonObject result{{"per_keystroke", PerKeystroke(closer, small, rounds)}};
+// The first key in big folders, a key that matches none of a million entries, and the dialog.
+void AddFolderFigures(TBoxCloser& closer, const QString& parent, QJsonObject& result) {
     QJsonArray first;
     for (const int entries : {10000, 100000})
         for (int run = 0; run < 5; ++run)
@@ -346,6 +320,43 @@ int main(int argc, char** argv) {
     result.insert("non_matching_key", nonMatching);
     result.insert("file_dialog",
                   FileDialog(FolderOfEntries(parent, 10000), FolderOfEntries(parent, 100000)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    WithoutLaunchedSessionBus();
+    TApplication application(argc, argv);
+    application.SetTitle(QStringLiteral("Talmoor Version setter."));
+    QString json;
+    QString parent;
+    int rounds = 200;
+    QStringList arguments = QCoreApplication::arguments();
+    const bool keysOnly = arguments.removeAll(QStringLiteral("--keys-only")) > 0;
+    for (qsizetype index = 1; index + 1 < arguments.size(); index += 2) {
+        if (arguments[index] == u"--json")
+            json = arguments[index + 1];
+        else if (arguments[index] == u"--folder")
+            parent = arguments[index + 1];
+        else if (arguments[index] == u"--rounds")
+            rounds = arguments[index + 1].toInt();
+    }
+    if (json.isEmpty() || parent.isEmpty()) {
+        std::fputs(
+            "usage: bench_window_keys --json FILE --folder FOLDER [--rounds N] [--keys-only]\n",
+            stderr);
+        return 2;
+    }
+    Clock.start();
+    TBoxCloser closer;
+    application.installEventFilter(&closer);
+    const QString small = parent + QStringLiteral("/small");
+    QDir().mkpath(small);
+    for (const char* name : {"client-a.exe", "game.exe", "readme.txt"})
+        QFile(small + u'/' + QLatin1String(name)).open(QIODevice::WriteOnly);
+    QJsonObject result{{"per_keystroke", PerKeystroke(closer, small, rounds)}};
+    if (!keysOnly)
+        AddFolderFigures(closer, parent, result);
     QFile out(json);
     if (!out.open(QIODevice::WriteOnly))
         return 1;
