@@ -22,9 +22,11 @@ public:
 
 } // namespace
 
+// Never destroyed: a reader or writer on a thread that the window leaves running as the program
+// ends may still make an error code of this category after the program's statics have gone.
 const std::error_category& StampErrorCategory() {
-    static const TStampErrorCategory category;
-    return category;
+    static const auto* const category = new TStampErrorCategory;
+    return *category;
 }
 
 std::error_code make_error_code(TStampError error) {

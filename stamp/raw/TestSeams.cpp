@@ -7,7 +7,13 @@ namespace {
 
 // The one lock of every seam's setting (see TestSeams.h).
 std::mutex SeamMutex;
-std::deque<TWriteFault> WriteFaultPlan;
+
+// Never destroyed: every write takes its fault from here, and a write on a thread that the window
+// leaves running may still come after the program's statics have gone.
+std::deque<TWriteFault>& WriteFaultPlan() {
+    static auto* const plan = new std::deque<TWriteFault>;
+    return *plan;
+}
 #ifndef _WIN32
 THoldMomentHook MomentHook = nullptr;
 #endif
@@ -16,17 +22,18 @@ THoldMomentHook MomentHook = nullptr;
 
 void PlanWriteFaults(std::vector<TWriteFault> faults) {
     const std::lock_guard<std::mutex> lock(SeamMutex);
-    WriteFaultPlan.assign(std::make_move_iterator(faults.begin()),
-                          std::make_move_iterator(faults.end()));
+    WriteFaultPlan().assign(std::make_move_iterator(faults.begin()),
+                            std::make_move_iterator(faults.end()));
 }
 
 std::optional<TWriteFault> TakeWriteFault() {
     const std::lock_guard<std::mutex> lock(SeamMutex);
-    if (WriteFaultPlan.empty()) {
+    std::deque<TWriteFault>& plan = WriteFaultPlan();
+    if (plan.empty()) {
         return std::nullopt;
     }
-    TWriteFault fault = std::move(WriteFaultPlan.front());
-    WriteFaultPlan.pop_front();
+    TWriteFault fault = std::move(plan.front());
+    plan.pop_front();
     return fault;
 }
 
