@@ -2,16 +2,12 @@
 
 #include "dialogs/OpenFileDialog.h"
 #include "input/InputGuard.h"
+#include "WindowSeams.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-TFileDialogAnswerer& InstalledAnswerer() {
-    static TFileDialogAnswerer answerer;
-    return answerer;
-}
 
 // The program's one dialog, made at its first use and never destroyed: a listing that hangs
 // stays its one listing under way, however often the dialog is opened again.
@@ -43,7 +39,7 @@ int RunOwnedBy(QDialog& dialog, QWidget* parent) {
 
 TOpenFileAnswer RunOpenFileDialog(QWidget* parent, const TOpenFileRequest& request) {
     const TModalScope modal;
-    if (const TFileDialogAnswerer answerer = InstalledAnswerer())
+    if (const TFileDialogAnswerer answerer = InstalledFileDialogAnswerer())
         return answerer(request);
 
     TOpenFileDialog& dialog = ProgramDialog();
@@ -60,8 +56,4 @@ TOpenFileAnswer RunOpenFileDialog(QWidget* parent, const TOpenFileRequest& reque
     if (RunOwnedBy(dialog, parent) != QDialog::Accepted || dialog.ChosenPath().isEmpty())
         return {};
     return {true, dialog.ChosenPath(), dialog.SelectedNameFilter()};
-}
-
-void SetFileDialogAnswerer(TFileDialogAnswerer answerer) {
-    InstalledAnswerer() = std::move(answerer);
 }

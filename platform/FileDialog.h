@@ -1,13 +1,11 @@
 #pragma once
 // The file-open dialog behind a seam, like the message box: the real program shows its own
-// (dialogs/OpenFileDialog.h), on every system, a test installs an answerer that sees the request
-// and chooses (or cancels) instead. Either way the dialog counts as up (input/InputGuard.h) while
+// (dialogs/OpenFileDialog.h), on every system, a test installs an answerer (WindowSeams.h) that sees the
+// request and chooses (or cancels) instead. Either way the dialog counts as up (input/InputGuard.h) while
 // it runs.
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QWidget;
 
@@ -31,8 +29,3 @@ struct TOpenFileAnswer {
 // file need not exist, nor its folder; it cannot be resized. It is one dialog for the program's
 // life, and nothing is written to the user's configuration.
 TOpenFileAnswer RunOpenFileDialog(QWidget* parent, const TOpenFileRequest& request);
-
-// While an answerer is installed, RunOpenFileDialog hands it the request and gives back its
-// answer. An empty function restores the real dialog.
-using TFileDialogAnswerer = std::function<TOpenFileAnswer(const TOpenFileRequest&)>;
-void SetFileDialogAnswerer(TFileDialogAnswerer answerer);

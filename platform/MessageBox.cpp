@@ -1,23 +1,14 @@
 #include "MessageBox.h"
 
 #include "input/InputGuard.h"
+#include "WindowSeams.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
-
-TMessageBoxAnswerer& InstalledAnswerer() {
-    static TMessageBoxAnswerer answerer;
-    return answerer;
-}
-
-} // namespace
-
 void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption, TBoxIcon icon) {
     const TModalScope modal;
-    // A copy, so that an answerer may replace itself while it answers.
-    if (const TMessageBoxAnswerer answerer = InstalledAnswerer()) {
+    if (const TMessageBoxAnswerer answerer = InstalledMessageBoxAnswerer()) {
         answerer(TShownBox{text, caption, icon});
         return;
     }
@@ -30,8 +21,4 @@ void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-}
-
-void SetMessageBoxAnswerer(TMessageBoxAnswerer answerer) {
-    InstalledAnswerer() = std::move(answerer);
 }

@@ -1,11 +1,10 @@
 #pragma once
 // Every box the program shows goes through here. The real program shows a modal QMessageBox with
-// one OK button; a test installs an answerer that sees each box instead, without a modal loop.
+// one OK button; a test installs an answerer (WindowSeams.h) that sees each box instead, without
+// a modal loop.
 // Either way the box counts as up (input/InputGuard.h) until it is dismissed.
 
 #include <QString>
-
-#include <functional>
 
 class QWidget;
 
@@ -20,8 +19,3 @@ struct TShownBox {
 // Shows a modal box with one OK button and blocks until it is dismissed.
 void ShowMessageBox(QWidget* parent, const QString& text, const QString& caption,
                     TBoxIcon icon = bxNoIcon);
-
-// While an answerer is installed, ShowMessageBox hands it each box and returns when it returns.
-// An empty function restores the real box.
-using TMessageBoxAnswerer = std::function<void(const TShownBox&)>;
-void SetMessageBoxAnswerer(TMessageBoxAnswerer answerer);

@@ -27,12 +27,12 @@ bool IsPlainSuffixPattern(const QString& pattern) {
 
 } // namespace
 
-TFolderListing ListDialogFolder(const QString& folder) {
+TFolderListing ListDialogFolder(const QString& folder, const TFolderLister& list) {
     TFolderListing listing;
     listing.Readable = QFileInfo(folder).isDir();
     if (!listing.Readable)
         return listing;
-    const QStringList names = FolderLister()(folder);
+    const QStringList names = list(folder);
     const QStringList folderNames = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const QSet<QString> folders(folderNames.begin(), folderNames.end());
     listing.Entries.reserve(static_cast<size_t>(names.size()));

@@ -3,6 +3,8 @@
 // through the suggestions' lister (threads/FolderEntries.h), and the rows a name filter lets
 // through.
 
+#include "FolderEntries.h"
+
 #include <QAbstractListModel>
 #include <QString>
 #include <QStringList>
@@ -21,9 +23,10 @@ struct TFolderListing {
     std::vector<TDialogEntry> Entries;
 };
 
-// Lists a folder for the dialog: the lister's names, each marked as a folder or a file. Reads the
-// file system; call it on a thread of its own.
-TFolderListing ListDialogFolder(const QString& folder);
+// Lists a folder for the dialog: the lister's names (FolderLister, taken on the user-interface
+// thread), each marked as a folder or a file. Reads the file system; call it on a thread of its
+// own.
+TFolderListing ListDialogFolder(const QString& folder, const TFolderLister& list);
 
 // Whether a file's name passes a Qt name filter ("Name (*.exe *.com)", or "*" for every file).
 // Cheap enough for every entry of a large folder.

@@ -1,6 +1,7 @@
 #include "DialogStartCheck.h"
 
 #include "threads/BackgroundWork.h"
+#include "WindowSeams.h"
 
 #include <chrono>
 #include <memory>
@@ -11,14 +12,10 @@ namespace {
 // user sees.
 constexpr std::chrono::milliseconds AnswerWait{80};
 
-TDialogStartAsk& InstalledAsk() {
-    static TDialogStartAsk ask;
-    return ask;
-}
-
+// How the check asks the file system: DialogStartFor unless a test holds or replaces it.
 TDialogStartAsk Ask() {
-    if (InstalledAsk())
-        return InstalledAsk();
+    if (TDialogStartAsk installed = InstalledDialogStartAsk())
+        return installed;
     return [](const QString& text) { return DialogStartFor(text); };
 }
 
@@ -36,8 +33,4 @@ std::optional<TDialogStart> TDialogStartCheck::StartFor(const QString& text) {
     }
     delete work;
     return *answer;
-}
-
-void SetDialogStartAsk(TDialogStartAsk ask) {
-    InstalledAsk() = std::move(ask);
 }

@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <optional>
 
 class TBackgroundWork;
@@ -23,8 +22,3 @@ public:
 private:
     QPointer<TBackgroundWork> FPending;
 };
-
-// How the check asks the file system: DialogStartFor unless a test holds or replaces it. Set on
-// the user-interface thread; called on a thread of its own.
-using TDialogStartAsk = std::function<std::optional<TDialogStart>(const QString& text)>;
-void SetDialogStartAsk(TDialogStartAsk ask);

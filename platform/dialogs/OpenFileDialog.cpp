@@ -163,7 +163,9 @@ void TOpenFileDialog::ListFolder() {
         return;
     auto listing = std::make_shared<TFolderListing>();
     const QString folder = FFolder;
-    FWork = new TBackgroundWork([listing, folder] { *listing = ListDialogFolder(folder); }, this);
+    FWork = new TBackgroundWork(
+        [listing, folder, list = FolderLister()] { *listing = ListDialogFolder(folder, list); },
+        this);
     FWorkFolder = folder;
     connect(FWork, &TBackgroundWork::Ended, this, [this, folder, listing] {
         FWork->deleteLater();

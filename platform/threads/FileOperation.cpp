@@ -3,29 +3,17 @@
 #include "BackgroundWork.h"
 #include "RunGuarded.h"
 #include "input/InputGuard.h"
+#include "WindowSeams.h"
 
 #include <QApplication>
 #include <QEventLoop>
 
 #include <chrono>
-#include <mutex>
 
 namespace {
 
 // A frame: an operation that ends within it is waited for without the window noticing.
 constexpr auto Moment = std::chrono::milliseconds(16);
-
-std::mutex HoldMutex;
-
-std::function<void()>& InstalledHold() {
-    static std::function<void()> hold;
-    return hold;
-}
-
-std::function<void()> CurrentHold() {
-    const std::lock_guard lock(HoldMutex);
-    return InstalledHold();
-}
 
 bool IsUserInput(const QEvent* event) {
     switch (event->type()) {
@@ -99,7 +87,7 @@ private:
 } // namespace
 
 void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()> operation) {
-    TBackgroundWork work([hold = CurrentHold(), operation = std::move(operation)] {
+    TBackgroundWork work([hold = InstalledFileOperationHold(), operation = std::move(operation)] {
         if (hold)
             hold();
         operation();
@@ -114,9 +102,4 @@ void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()
     }
     if (const std::exception_ptr fault = work.Fault())
         std::rethrow_exception(fault);
-}
-
-void SetFileOperationHold(std::function<void()> hold) {
-    const std::lock_guard lock(HoldMutex);
-    InstalledHold() = std::move(hold);
 }

@@ -30,7 +30,3 @@ TResult RunFileOperation(QWidget* window, TFileOperation kind, std::function<TRe
                      [result, operation = std::move(operation)] { *result = operation(); });
     return std::move(**result);
 }
-
-// For tests: while set, each operation runs hold on its own thread first, so that a test can
-// keep an operation waiting for as long as it likes. An empty function takes the hold away.
-void SetFileOperationHold(std::function<void()> hold);

@@ -4,18 +4,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <mutex>
-
-namespace {
-
-std::mutex ListerMutex;
-
-TFolderLister& InstalledLister() {
-    static TFolderLister lister;
-    return lister;
-}
-
-} // namespace
 
 Qt::CaseSensitivity FileNameCase() {
 #ifdef Q_OS_WIN
@@ -46,15 +34,9 @@ QDateTime FolderChangeTime(const QString& folder) {
     return QFileInfo(folder).lastModified();
 }
 
-void SetFolderLister(TFolderLister lister) {
-    const std::lock_guard lock(ListerMutex);
-    InstalledLister() = std::move(lister);
-}
-
 TFolderLister FolderLister() {
-    const std::lock_guard lock(ListerMutex);
-    if (InstalledLister())
-        return InstalledLister();
+    if (TFolderLister installed = InstalledFolderLister())
+        return installed;
     return &ListFolderEntries;
 }
 

@@ -3,12 +3,12 @@
 // and the list model the suggestions are picked from. No entry has an icon: looking one up costs
 // a walk through the icon theme per entry, and the suggestions show none.
 
+#include "WindowSeams.h"
+
 #include <QAbstractListModel>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 // The case the file system tells names apart by, for matching and sorting: none on Windows.
 Qt::CaseSensitivity FileNameCase();
@@ -23,10 +23,9 @@ QStringList ListFolderEntries(const QString& folder);
 // cannot be read. Safe on any thread.
 QDateTime FolderChangeTime(const QString& folder);
 
-// How suggestions list a folder; ListFolderEntries unless a test holds or replaces it. Called on
-// a thread of its own.
-using TFolderLister = std::function<QStringList(const QString& folder)>;
-void SetFolderLister(TFolderLister lister);
+// How the suggestions and the dialog list a folder: ListFolderEntries unless a test holds or
+// replaces it (WindowSeams.h). Taken on the user-interface thread and handed to the worker that
+// calls it.
 TFolderLister FolderLister();
 
 // The entries of one folder as the text that named it shows them: each row reads as the entry's

@@ -14,6 +14,7 @@
 #include "Application.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
+#include "WindowSeams.h"
 #include "StampFile.h"
 #include "StampMessages.h"
 

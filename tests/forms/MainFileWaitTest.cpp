@@ -10,6 +10,7 @@
 #include "Main.h"
 #include "StampFile.h"
 #include "TestFiles.h"
+#include "WindowSeams.h"
 #include "WindowTestMain.h"
 #include "threads/FileOperation.h"
 #ifndef _WIN32

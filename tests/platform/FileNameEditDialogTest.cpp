@@ -6,6 +6,7 @@
 #include "FileNameEditFixture.h"
 #include "HeldGate.h"
 #include "MessageBox.h"
+#include "WindowSeams.h"
 #include "ModalAnswer.h"
 #include "WindowTestMain.h"
 #include "controls/FileNamePath.h"

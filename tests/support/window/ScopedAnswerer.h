@@ -2,8 +2,7 @@
 // Answers the program's boxes or its file dialog through their seams for as long as it lives,
 // then puts back the real box or dialog. An empty answerer stands for the real one.
 
-#include "FileDialog.h"
-#include "MessageBox.h"
+#include "WindowSeams.h"
 
 #include <utility>
 
