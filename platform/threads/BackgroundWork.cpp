@@ -1,5 +1,6 @@
 #include "BackgroundWork.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -8,14 +9,18 @@
 
 namespace {
 
-// How long a thread that has ended its work waits for the next before it ends.
+// How long a waiting thread watches for the end before it sleeps on it: a quick work, as a
+// stamp's read is, has ended by then.
+constexpr auto QuickEnd = std::chrono::microseconds(100);
+
+// How long a kept thread that has ended its work waits for the next before it ends.
 constexpr auto IdleLimit = std::chrono::seconds(10);
 
-// The threads the works run on. One that has ended its work waits a while for the next, so that
-// the read each key brings does not pay for starting a thread; one that waits on a stalled file
-// is not idle, and the next work gets a thread of its own. Never destroyed: a thread may still
-// wait on it while the program ends.
-class TWorkerThreads {
+// The threads kept for the file operations: one that has ended its work waits a while for the
+// next, so that the read each key brings does not pay for starting a thread. One that waits on a
+// stalled file is not idle, and the next work gets a thread of its own. Never destroyed: a
+// thread may still wait on it while the program ends.
+class TKeptThreads {
 public:
     void Run(std::function<void()> job) {
         {
@@ -53,9 +58,12 @@ private:
     int FIdle = 0;
 };
 
-TWorkerThreads& Workers() {
-    static auto* const workers = new TWorkerThreads;
-    return *workers;
+void Start(std::function<void()> job, TWorkerThread thread) {
+    static auto* const kept = new TKeptThreads;
+    if (thread == wtKept)
+        kept->Run(std::move(job));
+    else
+        std::thread(std::move(job)).detach();
 }
 
 } // namespace
@@ -66,29 +74,32 @@ TWorkerThreads& Workers() {
 struct TBackgroundWork::TShared {
     std::mutex Mutex;
     std::condition_variable EndedCondition;
-    bool HasEnded = false;
+    // Set under the mutex; read also without it, by a thread that watches for the end.
+    std::atomic<bool> HasEnded{false};
     std::exception_ptr Fault;
     TBackgroundWork* Owner = nullptr;
 };
 
-TBackgroundWork::TBackgroundWork(std::function<void()> work, QObject* parent)
+TBackgroundWork::TBackgroundWork(std::function<void()> work, QObject* parent, TWorkerThread thread)
     : QObject(parent), FShared(std::make_shared<TShared>()) {
     FShared->Owner = this;
-    Workers().Run([shared = FShared, work = std::move(work)] {
-        std::exception_ptr fault;
-        try {
-            work();
-        } catch (...) {
-            fault = std::current_exception();
-        }
-        const std::lock_guard lock(shared->Mutex);
-        shared->HasEnded = true;
-        shared->Fault = fault;
-        shared->EndedCondition.notify_all();
-        if (shared->Owner != nullptr)
-            QMetaObject::invokeMethod(shared->Owner, &TBackgroundWork::TellEnded,
-                                      Qt::QueuedConnection);
-    });
+    Start(
+        [shared = FShared, work = std::move(work)] {
+            std::exception_ptr fault;
+            try {
+                work();
+            } catch (...) {
+                fault = std::current_exception();
+            }
+            const std::lock_guard lock(shared->Mutex);
+            shared->HasEnded = true;
+            shared->Fault = fault;
+            shared->EndedCondition.notify_all();
+            if (shared->Owner != nullptr)
+                QMetaObject::invokeMethod(shared->Owner, &TBackgroundWork::TellEnded,
+                                          Qt::QueuedConnection);
+        },
+        thread);
 }
 
 TBackgroundWork::~TBackgroundWork() {
@@ -101,14 +112,20 @@ bool TBackgroundWork::HasEnded() const {
     return FShared->HasEnded;
 }
 
+// Watched for a moment first: a thread put to sleep on the condition is woken only some while
+// after the end, which a quick work would wait on longer than on the work itself.
 bool TBackgroundWork::WaitFor(std::chrono::milliseconds time) const {
+    const auto watchedUntil = std::chrono::steady_clock::now() + QuickEnd;
+    while (!FShared->HasEnded && std::chrono::steady_clock::now() < watchedUntil)
+        std::this_thread::yield();
     std::unique_lock lock(FShared->Mutex);
-    return FShared->EndedCondition.wait_for(lock, time, [this] { return FShared->HasEnded; });
+    return FShared->EndedCondition.wait_for(lock, time,
+                                            [this] { return FShared->HasEnded.load(); });
 }
 
 void TBackgroundWork::Wait() const {
     std::unique_lock lock(FShared->Mutex);
-    FShared->EndedCondition.wait(lock, [this] { return FShared->HasEnded; });
+    FShared->EndedCondition.wait(lock, [this] { return FShared->HasEnded.load(); });
 }
 
 std::exception_ptr TBackgroundWork::Fault() const {

@@ -87,11 +87,13 @@ private:
 } // namespace
 
 void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()> operation) {
-    TBackgroundWork work([hold = InstalledFileOperationHold(), operation = std::move(operation)] {
-        if (hold)
-            hold();
-        operation();
-    });
+    TBackgroundWork work(
+        [hold = InstalledFileOperationHold(), operation = std::move(operation)] {
+            if (hold)
+                hold();
+            operation();
+        },
+        nullptr, wtKept);
     if (!work.WaitFor(Moment)) {
         TWaitingWindow waiting(window, work);
         if (waiting.WaitFor(work)) {
