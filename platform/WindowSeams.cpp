@@ -15,6 +15,7 @@ struct TSeams {
     TDialogStartAsk DialogStartAsk;
     TFolderLister FolderLister;
     std::function<void()> FileOperationHold;
+    TFileWaitHook FileWaitHook;
 };
 
 TSeams& Seams() {
@@ -72,4 +73,12 @@ void SetFileOperationHold(std::function<void()> hold) {
 
 std::function<void()> InstalledFileOperationHold() {
     return Take(&TSeams::FileOperationHold);
+}
+
+void SetFileWaitHook(TFileWaitHook hook) {
+    Store(&TSeams::FileWaitHook, std::move(hook));
+}
+
+TFileWaitHook InstalledFileWaitHook() {
+    return Take(&TSeams::FileWaitHook);
 }

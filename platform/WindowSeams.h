@@ -1,8 +1,9 @@
 #pragma once
 // The window's seams for tests, all in one place: process-wide settings through which a test
 // answers the boxes and the file dialog, asks the file system for the dialog's start or lists a
-// folder its own way, and holds a file operation. The programs never set them, so each does
-// nothing there; an empty setting gives the program's own way back.
+// folder its own way, holds a file operation, and hears when the window starts to wait for one.
+// The programs never set them, so each does nothing there; an empty setting gives the program's
+// own way back.
 //
 // One locking rule for every seam, as for the core's (stamp/raw/TestSeams.h): its setting is
 // stored and taken under the seams' one lock, as a copy, and what it hands over runs only after
@@ -46,3 +47,13 @@ TFolderLister InstalledFolderLister();
 // waiting for as long as it likes.
 void SetFileOperationHold(std::function<void()> hold);
 std::function<void()> InstalledFileOperationHold();
+
+// The moments at which the window starts to wait for a file operation, told on the
+// user-interface thread just before that wait begins.
+enum TFileWait {
+    fwWaiting,         // the operation outlasted a frame: the wait cursor is up, input refused
+    fwWriteAfterClose, // the window was closed while a write waits; the program waits for it
+};
+using TFileWaitHook = std::function<void(TFileWait)>;
+void SetFileWaitHook(TFileWaitHook hook);
+TFileWaitHook InstalledFileWaitHook();

@@ -15,6 +15,17 @@ namespace {
 // A frame: an operation that ends within it is waited for without the window noticing.
 constexpr auto Moment = std::chrono::milliseconds(16);
 
+void TellFileWait(TFileWait wait) {
+    if (const TFileWaitHook hook = InstalledFileWaitHook())
+        hook(wait);
+}
+
+// A closed window's write: the program waits for it to end.
+void WaitForTheWriteAfterClose(const TBackgroundWork& work) {
+    TellFileWait(fwWriteAfterClose);
+    work.Wait();
+}
+
 bool IsUserInput(const QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -60,6 +71,7 @@ public:
     // Gives whether the window was closed meanwhile. The loop ends when the operation does, when
     // the window is closed, or when the application quits, which counts as closing.
     bool WaitFor(const TBackgroundWork& work) {
+        TellFileWait(fwWaiting);
         if (!work.HasEnded())
             FLoop.exec();
         return FClosed || !work.HasEnded();
@@ -98,7 +110,7 @@ void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()
         TWaitingWindow waiting(window, work);
         if (waiting.WaitFor(work)) {
             if (kind == foWrite)
-                work.Wait();
+                WaitForTheWriteAfterClose(work);
             throw EAbort();
         }
     }

@@ -1,15 +1,22 @@
 #pragma once
-// A read or a write of a file, run so that it cannot freeze the window: on a thread of its own,
-// while the user-interface thread waits for it. The handler that runs it goes on only once it
-// has ended, so the order of what a handler does stays as it is written; only the operation
-// itself leaves the user-interface thread.
-// An operation that ends within a moment is simply waited for. While one takes longer (a
-// stalled network share, another writer's lock), the window keeps painting, shows the wait
-// cursor, takes no input (keys and the mouse go nowhere; assistive technology is refused as
-// while a box is up, InputGuard.h) and can be closed. Closing it while a read waits ends the
-// program at once, the read left to end unheard; closing it while a write waits ends the
-// program once the write has ended, whole or not at all as the core writes. Either way the
-// handler stops there, by a silent abort (EAbort).
+// A read or a write of a file, run so that it cannot freeze the window: on a worker
+// (BackgroundWork.h, which says which thread owns what) while the user-interface thread waits.
+//
+// The handler waits rather than going on because the form's handlers are written step after
+// step (read, box, controls), as the described program's are; a box is modal and runs an event
+// loop of its own, so a handler that waits in one for its file is no new kind of thing. An
+// operation that ends within a frame is simply waited for, as if it had run on this thread. One
+// that takes longer (a stalled network share, another writer's lock) gets what a modal box gets,
+// with no box shown: an event loop of its own, in which the window keeps painting, shows the
+// wait cursor and can be closed; a filter on the application that drops keys, the mouse and
+// drops (Qt blocks those itself only for a modal window that is shown); and a modal scope
+// (InputGuard.h) that refuses assistive technology's actions, which reach controls past every
+// event filter.
+//
+// Closing the window ends the handler by a silent abort (EAbort): its remaining steps are
+// skipped as if it had returned, and event delivery drops the abort without a box. A read's is
+// at once, the read left to end unheard; a write's once the write has ended, whole or not at all
+// as the core writes. The window is hidden meanwhile.
 
 #include <QWidget>
 

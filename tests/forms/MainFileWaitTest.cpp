@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +46,18 @@ public:
     ~THeldOperations() { SetFileOperationHold({}); }
     THeldOperations(const THeldOperations&) = delete;
     THeldOperations& operator=(const THeldOperations&) = delete;
+};
+
+// Runs a step on the user-interface thread at each moment the window starts to wait for a file,
+// while it lives.
+class TFileWaitHeard {
+public:
+    explicit TFileWaitHeard(std::function<void(TFileWait)> step) {
+        SetFileWaitHook(std::move(step));
+    }
+    ~TFileWaitHeard() { SetFileWaitHook({}); }
+    TFileWaitHeard(const TFileWaitHeard&) = delete;
+    TFileWaitHeard& operator=(const TFileWaitHeard&) = delete;
 };
 
 // Counts the paints a widget gets.
@@ -170,28 +181,27 @@ private slots:
     }
 
     // Closing while a write waits ends the handler once the write has ended, whole, without
-    // its box.
+    // its box. The write is let go only once the window has begun to wait for it, hidden.
     void ClosingWhileAWriteWaitsEndsOnceTheWriteHasEnded() {
         MakeStampedFile(FileNamed("game.exe"), {999, -1998});
         THeldOperations held;
-        std::thread releaser;
-        QTimer::singleShot(0, &Form(), [&] {
-            if (!QTest::qWaitFor([&] { return held.Arrived() == 1; }))
+        bool hiddenWhileWaiting = false;
+        const TFileWaitHeard heard([&](TFileWait wait) {
+            if (wait != fwWriteAfterClose)
                 return;
-            Form().close();
-            // Released later from elsewhere: the window waits for the write on this thread.
-            releaser = std::thread([&held] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                held.Open();
-            });
+            hiddenWhileWaiting = !Form().isVisible();
+            held.Open();
+        });
+        QTimer::singleShot(0, &Form(), [&] {
+            if (QTest::qWaitFor([&] { return held.Arrived() == 1; }))
+                Form().close();
         });
         Fixture().ClickSave();
         QVERIFY(held.IsOpen());
+        QVERIFY(hiddenWhileWaiting);
         QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -2000}));
         QVERIFY(!Form().isVisible());
         QVERIFY(Fixture().Log().Boxes.isEmpty());
-        if (releaser.joinable())
-            releaser.join();
     }
 
 #ifndef _WIN32
@@ -224,7 +234,9 @@ private slots:
         QCOMPARE(read(ready[0], &byte, 1), ssize_t(1));
         bool waitCursor = false;
         int boxesWhileWaiting = -1;
-        QTimer::singleShot(50, &Form(), [&] {
+        const TFileWaitHeard heard([&](TFileWait wait) {
+            if (wait != fwWaiting)
+                return;
             waitCursor = ShowsTheWaitCursor();
             boxesWhileWaiting = int(Fixture().Log().Boxes.size());
             close(release[1]);
