@@ -16,6 +16,7 @@ struct TSeams {
     TFolderLister FolderLister;
     std::function<void()> FileOperationHold;
     TFileWaitHook FileWaitHook;
+    std::optional<std::chrono::milliseconds> WriteWaitBound;
 };
 
 TSeams& Seams() {
@@ -81,4 +82,12 @@ void SetFileWaitHook(TFileWaitHook hook) {
 
 TFileWaitHook InstalledFileWaitHook() {
     return Take(&TSeams::FileWaitHook);
+}
+
+void SetWriteWaitBound(std::optional<std::chrono::milliseconds> bound) {
+    Store(&TSeams::WriteWaitBound, bound);
+}
+
+std::optional<std::chrono::milliseconds> InstalledWriteWaitBound() {
+    return Take(&TSeams::WriteWaitBound);
 }

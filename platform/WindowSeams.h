@@ -1,9 +1,9 @@
 #pragma once
 // The window's seams for tests, all in one place: process-wide settings through which a test
 // answers the boxes and the file dialog, asks the file system for the dialog's start or lists a
-// folder its own way, holds a file operation, and hears when the window starts to wait for one.
-// The programs never set them, so each does nothing there; an empty setting gives the program's
-// own way back.
+// folder its own way, holds a file operation, hears when the window starts to wait for one, and
+// shortens how long the program waits for a write once its window has closed. The programs never
+// set them, so each does nothing there; an empty setting gives the program's own way back.
 //
 // One locking rule for every seam, as for the core's (stamp/raw/TestSeams.h): its setting is
 // stored and taken under the seams' one lock, as a copy, and what it hands over runs only after
@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -57,3 +58,7 @@ enum TFileWait {
 using TFileWaitHook = std::function<void(TFileWait)>;
 void SetFileWaitHook(TFileWaitHook hook);
 TFileWaitHook InstalledFileWaitHook();
+
+// How long the program waits for a write once its window has closed; none: its own bound.
+void SetWriteWaitBound(std::optional<std::chrono::milliseconds> bound);
+std::optional<std::chrono::milliseconds> InstalledWriteWaitBound();

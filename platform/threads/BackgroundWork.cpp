@@ -123,11 +123,6 @@ bool TBackgroundWork::WaitFor(std::chrono::milliseconds time) const {
                                             [this] { return FShared->HasEnded.load(); });
 }
 
-void TBackgroundWork::Wait() const {
-    std::unique_lock lock(FShared->Mutex);
-    FShared->EndedCondition.wait(lock, [this] { return FShared->HasEnded.load(); });
-}
-
 std::exception_ptr TBackgroundWork::Fault() const {
     const std::lock_guard lock(FShared->Mutex);
     return FShared->Fault;

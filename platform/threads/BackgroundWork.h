@@ -12,7 +12,7 @@
 //   (std::shared_ptr). It reaches nothing of the window's and no seam.
 // - The result comes back by the slot: the worker fills it, then marks the work ended and posts
 //   Ended to this object on the user-interface thread, which reads the slot there; or the
-//   user-interface thread waits for the end (WaitFor, Wait) and reads it then.
+//   user-interface thread waits for the end (WaitFor) and reads it then.
 // - At exit nothing is joined: a worker that waits on a stalled file system must not keep a
 //   closed window's program alive (only a write is waited for, FileOperation.h). A worker that
 //   outlives main() reaches none of the window's objects and no seam, and nothing of the core
@@ -51,8 +51,6 @@ public:
     // Blocks the calling thread until the work has ended or the time is up; gives whether it
     // has ended.
     bool WaitFor(std::chrono::milliseconds time) const;
-    // Blocks until the work has ended.
-    void Wait() const;
     // What the work threw, once it has ended; empty if it returned.
     std::exception_ptr Fault() const;
 

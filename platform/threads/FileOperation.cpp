@@ -1,7 +1,9 @@
 #include "FileOperation.h"
 
 #include "BackgroundWork.h"
+#include "LockWait.h"
 #include "RunGuarded.h"
+#include "TerminationHold.h"
 #include "input/InputGuard.h"
 #include "WindowSeams.h"
 
@@ -9,21 +11,55 @@
 #include <QEventLoop>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 // A frame: an operation that ends within it is waited for without the window noticing.
 constexpr auto Moment = std::chrono::milliseconds(16);
 
+// How long a program whose window has closed waits for its write. Long enough for any write
+// that is merely slow, and for another writer's lock, which the core waits for on its own;
+// short enough that a user who closed the window is told why the program has not gone before
+// half a minute has passed: a file system that has not stored eight bytes by then has stopped
+// answering.
+constexpr auto WriteWaitBound = std::chrono::seconds(30);
+static_assert(WriteWaitBound > 2 * LockWaitLimit);
+
 void TellFileWait(TFileWait wait) {
     if (const TFileWaitHook hook = InstalledFileWaitHook())
         hook(wait);
 }
 
-// A closed window's write: the program waits for it to end.
+QString SecondsText(std::chrono::milliseconds bound) {
+    const double seconds = std::chrono::duration<double>(bound).count();
+    return QStringLiteral("%1 second%2").arg(seconds).arg(seconds == 1 ? "" : "s");
+}
+
+// Ends the program once a write has outlasted the bound after its window closed, with a line
+// that says so and a failure status, but never between the stamp's two fields. The core writes
+// them under its termination hold, and two threads' holds never overlap: the hold taken here
+// waits until the write's has ended, and held until the process is gone, it keeps a write that
+// has not yet begun its fields from beginning them. So the stamp is left whole, old or new.
+[[noreturn]] void EndWithTheWriteUnended(std::chrono::milliseconds bound) {
+    const QString line =
+        QStringLiteral("%1: the window closed during a write of the stamp, and the "
+                       "write had not ended %2 later; the system may still be "
+                       "writing the file\n")
+            .arg(QCoreApplication::applicationName(), SecondsText(bound));
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    const TTerminationHold hold;
+    std::_Exit(EXIT_FAILURE);
+}
+
+// A closed window's write: the program waits for it, for as long as the bound allows.
 void WaitForTheWriteAfterClose(const TBackgroundWork& work) {
+    const std::chrono::milliseconds bound = InstalledWriteWaitBound().value_or(WriteWaitBound);
     TellFileWait(fwWriteAfterClose);
-    work.Wait();
+    if (!work.WaitFor(bound))
+        EndWithTheWriteUnended(bound);
 }
 
 bool IsUserInput(const QEvent* event) {

@@ -16,7 +16,9 @@
 // Closing the window ends the handler by a silent abort (EAbort): its remaining steps are
 // skipped as if it had returned, and event delivery drops the abort without a box. A read's is
 // at once, the read left to end unheard; a write's once the write has ended, whole or not at all
-// as the core writes. The window is hidden meanwhile.
+// as the core writes. The window is hidden meanwhile; a write that has not ended half a minute
+// after the close ends the program with a line on standard error and a failure status, never
+// between the stamp's two fields.
 
 #include <QWidget>
 

@@ -1,7 +1,9 @@
 // The window while a read or a write of its file waits: held through the file operations' seam,
 // and on POSIX also behind a real second writer's lock. Meanwhile the window paints, shows the
 // wait cursor and takes no input; the box comes when the operation ends, before the controls
-// change; closing ends a read at once and a write once it has ended.
+// change; closing ends a read at once and a write once it has ended, or, where the write
+// outlasts the bound, ends the program (a child process of this test) with a line and a failure
+// status, the stamp whole.
 
 #include "FileNameEdit.h"
 #include "FormFixture.h"
@@ -10,6 +12,7 @@
 #include "Main.h"
 #include "StampFile.h"
 #include "TestFiles.h"
+#include "TestSeams.h"
 #include "WindowSeams.h"
 #include "WindowTestMain.h"
 #include "threads/FileOperation.h"
@@ -20,19 +23,28 @@
 #include <QAccessible>
 #include <QCursor>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The argument that makes this program the child of the test of the write that outlasts the
+// bound, followed by the file to write.
+constexpr const char* WriteOutlastingTheBound = "--write-outlasting-bound";
 
 const QString BetaRead =
     QStringLiteral("beta 11 release 10 panels 10 release 0,0,0 beta 9,99 | Ver: 9.99b");
@@ -204,6 +216,41 @@ private slots:
         QVERIFY(Fixture().Log().Boxes.isEmpty());
     }
 
+    // A write that outlasts the bound once the window has closed ends the program with one line
+    // and a failure status, but never between the stamp's two fields: the child's write is held
+    // after its first field until this test has read that line.
+    void AWriteOutlastingTheBoundEndsTheProgramWithTheStampWhole() {
+        MakeStampedFile(FileNamed("game.exe"), {999, -1998});
+        QProcess child;
+        // Its own runtime folder, so that Qt has nothing to say of a missing one.
+        const QTemporaryDir runtime;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        child.setProcessEnvironment(environment);
+        child.setReadChannel(QProcess::StandardError);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                     QString::fromLatin1(WriteOutlastingTheBound),
+                     QString::fromStdWString(FileNamed("game.exe").wstring())});
+        QVERIFY(child.waitForStarted());
+        QByteArray told;
+        while (!told.contains('\n') && child.waitForReadyRead(30000))
+            told += child.readAllStandardError();
+        // Held between the fields: the version is new, the check still old.
+        QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -1998}));
+        child.closeWriteChannel();
+        QVERIFY(child.waitForFinished(30000));
+        told += child.readAllStandardError();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), EXIT_FAILURE);
+        QCOMPARE(QString::fromLocal8Bit(told),
+                 QCoreApplication::applicationName() +
+                     QStringLiteral(": the window closed during a write of the stamp, and the "
+                                    "write had not ended 0.05 seconds later; the system may "
+                                    "still be writing the file\n"));
+        QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -2000}));
+    }
+
 #ifndef _WIN32
     // A real second writer holds the file's lock; Save waits for it with the window answering,
     // and writes once the other writer is done.
@@ -254,7 +301,34 @@ private slots:
 #endif
 };
 
+// The child of AWriteOutlastingTheBoundEndsTheProgramWithTheStampWhole: the window saves the
+// file, its write held after the first field until standard input ends; the window closes once
+// the write is held there, and the program waits for the write for a short bound only. Returns
+// only where the program did not end by itself.
+int RunWriteOutlastingTheBound(int argc, char** argv, const char* file) {
+    TApplication application(argc, argv);
+    // No box may come; one that does is told where the test reads the child's line.
+    SetMessageBoxAnswerer(
+        [](const TShownBox& box) { std::fprintf(stderr, "box: %s\n", qPrintable(box.Text)); });
+    SetWriteWaitBound(std::chrono::milliseconds(50));
+    TFrmMain form;
+    form.EdtFileName->SetInitialText(QString::fromLocal8Bit(file));
+    form.show();
+    std::vector<TWriteFault> faults(2);
+    faults[1].Before = [&form] {
+        QMetaObject::invokeMethod(&form, &QWidget::close, Qt::QueuedConnection);
+        while (std::getchar() != EOF) {
+        }
+    };
+    PlanWriteFaults(std::move(faults));
+    QTest::mouseClick(form.BtnSave, Qt::LeftButton);
+    return 3;
+}
+
 int main(int argc, char** argv) {
+    for (int index = 1; index + 1 < argc; ++index)
+        if (std::string_view(argv[index]) == WriteOutlastingTheBound)
+            return RunWriteOutlastingTheBound(argc, argv, argv[index + 1]);
     return RunWindowTest<TMainFileWaitTest>(argc, argv);
 }
 
