@@ -46,6 +46,13 @@ namespace {
 // bound, followed by the file to write.
 constexpr const char* WriteOutlastingTheBound = "--write-outlasting-bound";
 
+// How standard error ends a line: Windows' C library writes a line break there as CR LF.
+#ifdef _WIN32
+const QString LineEnd = QStringLiteral("\r\n");
+#else
+const QString LineEnd = QStringLiteral("\n");
+#endif
+
 const QString BetaRead =
     QStringLiteral("beta 11 release 10 panels 10 release 0,0,0 beta 9,99 | Ver: 9.99b");
 
@@ -247,7 +254,8 @@ private slots:
                  QCoreApplication::applicationName() +
                      QStringLiteral(": the window closed during a write of the stamp, and the "
                                     "write had not ended 0.05 seconds later; the system may "
-                                    "still be writing the file\n"));
+                                    "still be writing the file") +
+                     LineEnd);
         QCOMPARE(StampBytesIn(FileNamed("game.exe")), (TVersionStamp{1000, -2000}));
     }
 
