@@ -2,11 +2,11 @@
 
 #include "FileNameEdit.h"
 #include "MessageBox.h"
-#include "RunGuarded.h"
 #include "StampFile.h"
 #include "StampMessages.h"
 #include "VersionStamp.h"
 #include "controls/FileNamePath.h"
+#include "faults/RunGuarded.h"
 #include "look/FormLook.h"
 #include "threads/FileOperation.h"
 
@@ -80,6 +80,7 @@ void TFrmMain::SetUpWindow() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     move(FormLeft, FormTop);
     GiveFormLook(this, {RadBeta, RadRelease}, LblVersion);
+    SetIconOnceShown(WindowIcon());
 }
 
 void TFrmMain::SetUpControls() {

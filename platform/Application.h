@@ -4,7 +4,7 @@
 // sets up what every window of the program relies on: the program's own accessible interfaces
 // and Enter on a focused button.
 
-#include "RunGuarded.h"
+#include "faults/RunGuarded.h"
 
 #include <QApplication>
 #include <QString>

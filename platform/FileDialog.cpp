@@ -2,7 +2,7 @@
 
 #include "dialogs/OpenFileDialog.h"
 #include "input/InputGuard.h"
-#include "WindowSeams.h"
+#include "seams/WindowSeams.h"
 
 #include <QDir>
 #include <QFileInfo>

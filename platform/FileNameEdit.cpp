@@ -1,11 +1,11 @@
 #include "FileNameEdit.h"
 
 #include "FileDialog.h"
-#include "RunGuarded.h"
 #include "accessibility/SpokenName.h"
 #include "controls/FileNamePath.h"
 #include "controls/PathCompleter.h"
 #include "dialogs/DialogStartCheck.h"
+#include "faults/RunGuarded.h"
 #include "input/InputGuard.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "MessageBox.h"
 
 #include "input/InputGuard.h"
-#include "WindowSeams.h"
+#include "seams/WindowSeams.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -3,7 +3,7 @@
 // through the suggestions' lister (threads/FolderEntries.h), and the rows a name filter lets
 // through.
 
-#include "FolderEntries.h"
+#include "threads/FolderEntries.h"
 
 #include <QAbstractListModel>
 #include <QString>

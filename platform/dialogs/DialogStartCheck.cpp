@@ -1,7 +1,7 @@
 #include "DialogStartCheck.h"
 
+#include "seams/WindowSeams.h"
 #include "threads/BackgroundWork.h"
-#include "WindowSeams.h"
 
 #include <chrono>
 #include <memory>

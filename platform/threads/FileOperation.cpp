@@ -2,10 +2,10 @@
 
 #include "BackgroundWork.h"
 #include "LockWait.h"
-#include "RunGuarded.h"
 #include "TerminationHold.h"
+#include "faults/RunGuarded.h"
 #include "input/InputGuard.h"
-#include "WindowSeams.h"
+#include "seams/WindowSeams.h"
 
 #include <QApplication>
 #include <QEventLoop>

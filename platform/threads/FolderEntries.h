@@ -3,7 +3,7 @@
 // and the list model the suggestions are picked from. No entry has an icon: looking one up costs
 // a walk through the icon theme per entry, and the suggestions show none.
 
-#include "WindowSeams.h"
+#include "seams/WindowSeams.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

@@ -14,9 +14,9 @@
 #include "Application.h"
 #include "FileDialog.h"
 #include "MessageBox.h"
-#include "WindowSeams.h"
 #include "StampFile.h"
 #include "StampMessages.h"
+#include "seams/WindowSeams.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -13,8 +13,8 @@
 #include "StampFile.h"
 #include "TestFiles.h"
 #include "TestSeams.h"
-#include "WindowSeams.h"
 #include "WindowTestMain.h"
+#include "seams/WindowSeams.h"
 #include "threads/FileOperation.h"
 #ifndef _WIN32
 #include "ChildProcess.h"

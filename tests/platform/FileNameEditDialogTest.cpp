@@ -6,12 +6,12 @@
 #include "FileNameEditFixture.h"
 #include "HeldGate.h"
 #include "MessageBox.h"
-#include "WindowSeams.h"
 #include "ModalAnswer.h"
 #include "WindowTestMain.h"
 #include "controls/FileNamePath.h"
 #include "dialogs/DialogStartCheck.h"
 #include "dialogs/OpenFileDialog.h"
+#include "seams/WindowSeams.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,7 +2,10 @@
 // Answers the program's boxes or its file dialog through their seams for as long as it lives,
 // then puts back the real box or dialog. An empty answerer stands for the real one.
 
-#include "WindowSeams.h"
+#include "FileDialog.h"
+#include "MessageBox.h"
+#include "controls/FileNamePath.h"
+#include "seams/WindowSeams.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "WindowSeams.h"
+#include "seams/WindowSeams.h"
 
 #include <mutex>
 
@@ -24,6 +24,10 @@ TSeams& Seams() {
     return *seams;
 }
 
+// Called by their qualified names: a plain call would also look for functions by its arguments'
+// types, which wants the types the seams hand over in full, and this file knows them by name only.
+namespace setting {
+
 template <class TSetting> void Store(TSetting TSeams::*setting, TSetting value) {
     const std::lock_guard lock(SeamMutex);
     Seams().*setting = std::move(value);
@@ -34,60 +38,62 @@ template <class TSetting> TSetting Take(TSetting TSeams::*setting) {
     return Seams().*setting;
 }
 
+} // namespace setting
+
 } // namespace
 
 void SetMessageBoxAnswerer(TMessageBoxAnswerer answerer) {
-    Store(&TSeams::MessageBoxAnswerer, std::move(answerer));
+    setting::Store(&TSeams::MessageBoxAnswerer, std::move(answerer));
 }
 
 TMessageBoxAnswerer InstalledMessageBoxAnswerer() {
-    return Take(&TSeams::MessageBoxAnswerer);
+    return setting::Take(&TSeams::MessageBoxAnswerer);
 }
 
 void SetFileDialogAnswerer(TFileDialogAnswerer answerer) {
-    Store(&TSeams::FileDialogAnswerer, std::move(answerer));
+    setting::Store(&TSeams::FileDialogAnswerer, std::move(answerer));
 }
 
 TFileDialogAnswerer InstalledFileDialogAnswerer() {
-    return Take(&TSeams::FileDialogAnswerer);
+    return setting::Take(&TSeams::FileDialogAnswerer);
 }
 
 void SetDialogStartAsk(TDialogStartAsk ask) {
-    Store(&TSeams::DialogStartAsk, std::move(ask));
+    setting::Store(&TSeams::DialogStartAsk, std::move(ask));
 }
 
 TDialogStartAsk InstalledDialogStartAsk() {
-    return Take(&TSeams::DialogStartAsk);
+    return setting::Take(&TSeams::DialogStartAsk);
 }
 
 void SetFolderLister(TFolderLister lister) {
-    Store(&TSeams::FolderLister, std::move(lister));
+    setting::Store(&TSeams::FolderLister, std::move(lister));
 }
 
 TFolderLister InstalledFolderLister() {
-    return Take(&TSeams::FolderLister);
+    return setting::Take(&TSeams::FolderLister);
 }
 
 void SetFileOperationHold(std::function<void()> hold) {
-    Store(&TSeams::FileOperationHold, std::move(hold));
+    setting::Store(&TSeams::FileOperationHold, std::move(hold));
 }
 
 std::function<void()> InstalledFileOperationHold() {
-    return Take(&TSeams::FileOperationHold);
+    return setting::Take(&TSeams::FileOperationHold);
 }
 
 void SetFileWaitHook(TFileWaitHook hook) {
-    Store(&TSeams::FileWaitHook, std::move(hook));
+    setting::Store(&TSeams::FileWaitHook, std::move(hook));
 }
 
 TFileWaitHook InstalledFileWaitHook() {
-    return Take(&TSeams::FileWaitHook);
+    return setting::Take(&TSeams::FileWaitHook);
 }
 
 void SetWriteWaitBound(std::optional<std::chrono::milliseconds> bound) {
-    Store(&TSeams::WriteWaitBound, bound);
+    setting::Store(&TSeams::WriteWaitBound, bound);
 }
 
 std::optional<std::chrono::milliseconds> InstalledWriteWaitBound() {
-    return Take(&TSeams::WriteWaitBound);
+    return setting::Take(&TSeams::WriteWaitBound);
 }

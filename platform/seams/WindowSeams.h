@@ -9,11 +9,7 @@
 // stored and taken under the seams' one lock, as a copy, and what it hands over runs only after
 // that lock is let go, so that it may replace itself, or reach a seam again, without waiting on
 // itself. Taken on the user-interface thread: a worker gets its copy with its work
-// (BackgroundWork.h), never reaches a seam itself.
-
-#include "FileDialog.h"
-#include "controls/FileNamePath.h"
-#include "MessageBox.h"
+// (threads/BackgroundWork.h), never reaches a seam itself.
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +17,14 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+
+// What the seams hand over, declared where the pieces that use them are (MessageBox.h,
+// FileDialog.h, controls/FileNamePath.h): the seams themselves include none of them, so that
+// every folder of the window may reach them.
+struct TShownBox;
+struct TOpenFileRequest;
+struct TOpenFileAnswer;
+struct TDialogStart;
 
 // Boxes: while an answerer is set, ShowMessageBox hands it each box and returns when it returns.
 using TMessageBoxAnswerer = std::function<void(const TShownBox&)>;
