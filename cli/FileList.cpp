@@ -127,6 +127,10 @@ bool TFileList::TakeUpToSeparator(std::string& name, bool& tooLong) {
     return true;
 }
 
+bool TFileList::NameAtHand() const {
+    return FExhausted || FError || std::find(FBlock + FStart, FBlock + FEnd, '\0') != FBlock + FEnd;
+}
+
 TFileList::TNext TFileList::Next(std::string& name) {
     name.clear();
     bool tooLong = false;

@@ -27,6 +27,9 @@ public:
     TFileList& operator=(const TFileList&) = delete;
 
     TNext Next(std::string& name);
+    // Whether Next can give the next name, or tell the end, without reading on: a read may wait
+    // as long as the list's writer takes to give more.
+    bool NameAtHand() const;
     std::error_code Error() const { return FError; }
     // The place in the list of the name that Next gave last, from 1.
     size_t Place() const { return FPlace; }

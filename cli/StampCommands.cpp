@@ -1,5 +1,6 @@
 #include "StampCommands.h"
 
+#include "BatchHold.h"
 #include "CommandLine.h"
 #include "FileList.h"
 #include "FileVerdict.h"
@@ -7,7 +8,6 @@
 #include "LineSafeName.h"
 #include "ReportJson.h"
 #include "StampReport.h"
-#include "TerminationHold.h"
 #include "ToolOutput.h"
 #include "Utf8Win32.h"
 
@@ -129,24 +129,30 @@ TExitStatus TellVerdict(const TFileReport& report, bool json) {
     return verdict.Status;
 }
 
-// One file from its open to its line. Set and bump hold the signals that would end the tool from
-// before the write until the line is told: such a signal ends it only once the file is done and
-// its line, with every one before it, is written out.
+// One file from its open to its line.
 TExitStatus WorkThrough(const std::filesystem::path& path, const TStampRequest& request) {
     if (request.Command == cmShow) {
         return TellVerdict(Show(path, request), request.Json);
     }
-    const TTerminationHold hold(WriteOutOutput);
     return TellVerdict(Replace(path, request), request.Json);
 }
 
-// One name, a FILE operand or one from the list.
-TExitStatus WorkThroughName(std::string_view file, const TStampRequest& request) {
+// One name, a FILE operand or one from the list, under the batch's hold: a signal that would end
+// the tool ends it only once the file is done and its line, with every one before it, is written
+// out.
+TExitStatus WorkThroughName(std::string_view file, const TStampRequest& request, TBatchHold& hold) {
+    hold.BeforeFile();
     const std::filesystem::path path = PathOfArgument(file);
-    if (!CanNameAFile(file)) {
-        return TellVerdict(Unnameable(path, request), request.Json);
-    }
-    return WorkThrough(path, request);
+    const TExitStatus status = CanNameAFile(file)
+                                   ? WorkThrough(path, request)
+                                   : TellVerdict(Unnameable(path, request), request.Json);
+    hold.AfterFile();
+    return status;
+}
+
+// Set and bump hold the signals from before a file's write until its line is told.
+TBatchHold HoldFor(const TStampRequest& request) {
+    return TBatchHold(request.Command != cmShow);
 }
 
 // The list as a message names it.
@@ -164,12 +170,16 @@ TExitStatus ListFailure(std::string_view list, const std::string& text) {
 // after the files before the failure.
 TExitStatus RunList(std::string_view list, const TStampRequest& request) {
     TFileList names(list);
+    TBatchHold hold = HoldFor(request);
     TExitStatus status = esOk;
     std::string name;
     while (true) {
+        if (!names.NameAtHand()) {
+            hold.LetGo();
+        }
         switch (names.Next(name)) {
         case TFileList::lnName:
-            status = std::max(status, WorkThroughName(name, request));
+            status = std::max(status, WorkThroughName(name, request, hold));
             break;
         case TFileList::lnTooLong:
             status = ListFailure(list, "name " + std::to_string(names.Place()) +
@@ -189,9 +199,10 @@ TExitStatus Run(const TStampRequest& request) {
     if (request.FileList) {
         return RunList(*request.FileList, request);
     }
+    TBatchHold hold = HoldFor(request);
     TExitStatus status = esOk;
     for (const std::string_view file : request.Files) {
-        status = std::max(status, WorkThroughName(file, request));
+        status = std::max(status, WorkThroughName(file, request, hold));
     }
     return status;
 }

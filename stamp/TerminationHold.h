@@ -17,4 +17,9 @@ public:
     ~TTerminationHold();
     TTerminationHold(const TTerminationHold&) = delete;
     TTerminationHold& operator=(const TTerminationHold&) = delete;
+
+    // Whether a signal that the hold keeps back has arrived: a hold that spans several pieces of
+    // work asks between them, and ends, so that the signal takes effect without waiting for the
+    // rest. Costs no more than one look at the pending signals.
+    bool SignalArrived() const;
 };

@@ -215,3 +215,14 @@ TTerminationHold::~TTerminationHold() {
     pthread_sigmask(SIG_SETMASK, &State.OldMask, nullptr);
     HoldMutex.unlock();
 }
+
+// Another thread's stand-in notes what it takes; what was sent to this thread, or to the process
+// while every thread blocks it, waits in the pending set.
+bool TTerminationHold::SignalArrived() const {
+    for (const int signal : HeldSignals()) {
+        if (States[signal].load(std::memory_order_relaxed) == hsNoted) {
+            return true;
+        }
+    }
+    return AnyHeldPending();
+}

@@ -47,3 +47,7 @@ TTerminationHold::~TTerminationHold() {
     }
     HoldMutex.unlock();
 }
+
+bool TTerminationHold::SignalArrived() const {
+    return EventArrived;
+}

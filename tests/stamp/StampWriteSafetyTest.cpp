@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -207,6 +208,18 @@ bool WithoutCoreFiles() {
     return WithoutLeakCheck() && setrlimit(RLIMIT_CORE, &none) == 0;
 }
 
+// The names as FILE operands or, one hold spanning the files, from a list.
+std::vector<std::string> Naming(const fs::path (&clients)[3], bool listed, const fs::path& list) {
+    if (!listed) {
+        return {clients[0].string(), clients[1].string(), clients[2].string()};
+    }
+    std::ofstream out(list, std::ios::binary | std::ios::trunc);
+    for (const fs::path& client : clients) {
+        out << client.string() << '\0';
+    }
+    return {"--files0-from=" + list.string()};
+}
+
 // Every signal that would end talmoor-stamp and can be caught comes with the second file's first
 // field: that file is finished, its line (text or JSON) written out whole with the first one's,
 // and only then does the signal end the tool; the third file is never touched.
@@ -220,17 +233,22 @@ TEST_F(StampWriteSafetyTest, SignalDuringABatchEndsItOnceTheFileUnderWayIsTold) 
     };
     const fs::path clients[] = {Dir / "a.exe", Dir / "b.exe", Dir / "c.exe"};
     for (const auto& c : cases) {
-        for (const bool json : {false, true}) {
-            SCOPED_TRACE(std::string(c.Name) + (json ? " --json" : ""));
+        for (const int variant : {0, 1, 2, 3}) {
+            const bool json = (variant & 1) != 0;
+            const bool listed = (variant & 2) != 0;
+            SCOPED_TRACE(std::string(c.Name) + (json ? " --json" : "") +
+                         (listed ? " from a list" : ""));
             std::vector<std::string> command{TALMOOR_STAMP_PROGRAM, "set", "12.34.5"};
             if (json) {
-                command.insert(command.begin() + 2, "--json");
+                command.push_back("--json");
             }
             TBytes expected[std::size(clients)];
             for (size_t index = 0; index < std::size(clients); ++index) {
                 MakeStampedFile(clients[index], OldStamp);
                 expected[index] = Expected(ReadAllBytes(clients[index]), index < 2 ? esNew : esOld);
-                command.push_back(clients[index].string());
+            }
+            for (const std::string& naming : Naming(clients, listed, Dir / "list")) {
+                command.push_back(naming);
             }
             const TChildRun run = Traced(
                 command, {"-e", "inject=pwrite64:signal=" + std::to_string(c.Number) + ":when=3"},

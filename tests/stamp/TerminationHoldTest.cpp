@@ -51,6 +51,7 @@ const int EndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
                              SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
                              SIGXFSZ, SIGPIPE, SIGIO,     SIGPWR,  SIGSTKFLT};
 
+// The hold tells of the signal that it keeps back, and of none before it came.
 TEST_F(TerminationHoldTest, EachSignalWaitsUntilTheHoldEnds) {
     std::vector<int> signals(std::begin(EndingSignals), std::end(EndingSignals));
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
@@ -65,7 +66,13 @@ TEST_F(TerminationHoldTest, EachSignalWaitsUntilTheHoldEnds) {
             }
             {
                 const TTerminationHold hold;
+                if (hold.SignalArrived()) {
+                    return 11;
+                }
                 raise(signal);
+                if (!hold.SignalArrived()) {
+                    return 12;
+                }
                 Note(Notes, "held");
             }
             Note(Notes, "lived on");
@@ -147,6 +154,10 @@ TEST_F(TerminationHoldTest, SignalToTheProcessWaitsWhileAnotherThreadTakesIt) {
             kill(getpid(), SIGTERM);
             if (read(taken[0], &byte, 1) != 1) {
                 return 12;
+            }
+            // Taken by the other thread, it is pending nowhere: only the stand-in's note tells.
+            if (!hold.SignalArrived()) {
+                return 13;
             }
             Note(Notes, "held");
         }
