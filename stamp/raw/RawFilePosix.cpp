@@ -38,6 +38,53 @@ int TryOwnLock(int descriptor, bool exclusive) {
 #endif
 }
 
+// What the file layer asks of a file: its type, mode and size, and never its times. On a file
+// system with fine-grained timestamps, a look at a file's times has its next change take a
+// fresh time, so that each write changes the file's metadata and its fsync commits the journal;
+// unasked, a write within the clock's tick leaves the time as any other program's write does.
+struct TFileStatus {
+    mode_t Mode = 0;
+    int64_t Size = 0;
+};
+
+#ifdef STATX_SIZE
+constexpr unsigned StatusFields = STATX_TYPE | STATX_MODE | STATX_SIZE;
+
+int StatusOf(int directory, const char* path, int flags, TFileStatus& status) {
+    struct statx info {};
+    if (::statx(directory, path, flags, StatusFields, &info) != 0) {
+        return -1;
+    }
+    status = {info.stx_mode, static_cast<int64_t>(info.stx_size)};
+    return 0;
+}
+
+int StatusOfPath(const char* path, TFileStatus& status) {
+    return StatusOf(AT_FDCWD, path, 0, status);
+}
+
+int StatusOfDescriptor(int descriptor, TFileStatus& status) {
+    return StatusOf(descriptor, "", AT_EMPTY_PATH, status);
+}
+#else
+int StatusFrom(int result, const struct stat& info, TFileStatus& status) {
+    if (result == 0) {
+        status = {info.st_mode, static_cast<int64_t>(info.st_size)};
+    }
+    return result;
+}
+
+int StatusOfPath(const char* path, TFileStatus& status) {
+    struct stat info {};
+    return StatusFrom(::stat(path, &info), info, status);
+}
+
+int StatusOfDescriptor(int descriptor, TFileStatus& status) {
+    struct stat info {};
+    return StatusFrom(::fstat(descriptor, &info), info, status);
+}
+#endif
+
 } // namespace
 
 TRawFile::~TRawFile() {
@@ -47,13 +94,13 @@ TRawFile::~TRawFile() {
 std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
     // Refuse anything but a regular file before opening it: opening a FIFO would wait for a
     // writer, and opening some devices has effects of its own.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    TFileStatus info;
+    if (StatusOfPath(path.c_str(), info) != 0) {
         return LastError();
     }
-    if (!S_ISREG(info.st_mode)) {
-        return S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                     : make_error_code(TStampError::NotRegularFile);
+    if (!S_ISREG(info.Mode)) {
+        return S_ISDIR(info.Mode) ? std::make_error_code(std::errc::is_a_directory)
+                                  : make_error_code(TStampError::NotRegularFile);
     }
     // O_NONBLOCK keeps the open from waiting should the path be swapped for a FIFO meanwhile;
     // it has no effect on a regular file.
@@ -63,11 +110,11 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
         return LastError();
     }
     std::error_code error;
-    if (::fstat(FDescriptor, &info) != 0) {
+    if (StatusOfDescriptor(FDescriptor, info) != 0) {
         error = LastError();
-    } else if (!S_ISREG(info.st_mode)) {
+    } else if (!S_ISREG(info.Mode)) {
         error = make_error_code(TStampError::NotRegularFile);
-    } else if (mode == fmReadWrite && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    } else if (mode == fmReadWrite && (info.Mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         // Root may open such a file for writing; its mode still says nobody is to write it.
         error = make_error_code(TStampError::ReadOnlyFile);
     }
@@ -76,16 +123,16 @@ std::error_code TRawFile::Open(const std::filesystem::path& path, TMode mode) {
         return error;
     }
     FMode = mode;
-    FSize = info.st_size;
+    FSize = info.Size;
     return {};
 }
 
 std::error_code TRawFile::UpdateSize() {
-    struct stat info {};
-    if (::fstat(FDescriptor, &info) != 0) {
+    TFileStatus info;
+    if (StatusOfDescriptor(FDescriptor, info) != 0) {
         return LastError();
     }
-    FSize = info.st_size;
+    FSize = info.Size;
     return {};
 }
 

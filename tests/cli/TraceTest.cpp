@@ -26,10 +26,16 @@ const std::regex DataCall(
 // "pread64(3</tmp/x/game.exe>, "90\0\0", 4, 3143400) = 4": name, count, offset, result.
 const std::regex PositionedCall(R"(^(\w+)\(.*, (\d+), (\d+)\) += (-?\d+))");
 
+// A look at a file's status that asks its times too: every stat but a statx for other fields.
+const std::regex StatusCall(R"(^(stat|lstat|fstat|newfstatat|fstatat64|statx)\()");
+// statx's fourth argument is the mask of what it asks; what it got follows it.
+const std::regex TimesAsked(R"(^statx\([^,]+, "[^"]*", [A-Z_|]+, [A-Z_|]*(TIME|BASIC_STATS|ALL))");
+
 struct TFileCalls {
     std::vector<std::string> Opens; // the flags of each open
     std::vector<std::string> Data;  // "pread64 4 at 3143400 = 4", or the raw line
     int Syncs = 0;
+    int TimeLooks = 0; // status calls that asked the file's times
 };
 
 TFileCalls CallsOnFile(const fs::path& log, const fs::path& file) {
@@ -40,6 +46,12 @@ TFileCalls CallsOnFile(const fs::path& log, const fs::path& file) {
     for (std::string line; std::getline(in, line);) {
         std::smatch match;
         const size_t named = line.find(byName);
+        const bool onFile =
+            named != std::string::npos || line.find(byDescriptor) != std::string::npos;
+        if (onFile && std::regex_search(line, StatusCall) &&
+            (!line.starts_with("statx(") || std::regex_search(line, TimesAsked))) {
+            ++calls.TimeLooks;
+        }
         if ((line.starts_with("openat(") || line.starts_with("open(")) &&
             named != std::string::npos) {
             const std::string rest = line.substr(named + byName.size());
@@ -115,6 +127,9 @@ TEST_F(TraceTest, SetReadsAndWritesThroughOneDescriptor) {
                                         "fallocate 1414493 at 4 = 0", "pwrite64 4 at 3143400 = 4",
                                         "pwrite64 4 at 1414493 = 4"}));
     EXPECT_EQ(calls.Syncs, 1);
+    // A file system with fine-grained timestamps gives a write after a look at the times a new
+    // time of its own, which the flush must then commit: a batch pays that on every file.
+    EXPECT_EQ(calls.TimeLooks, 0);
 }
 
 struct TImageTraceCase {
