@@ -49,19 +49,27 @@ TStampOutcome ReadFields(TRawFile& file, TVersionStamp& stamp) {
     return {};
 }
 
+bool Busy(const std::error_code& error) {
+    return error == std::errc::resource_unavailable_try_again;
+}
+
 // Waits for a writer of this program to finish with the file, but not for ever: a writer for
-// any other reader or writer, a reader only for writers.
+// any other reader or writer, a reader only for writers. Nothing of the file is written yet, so
+// a caller's termination hold lets go for the wait, which is another writer's time.
 std::error_code WaitForTheLock(TRawFile& file) {
+    if (const std::error_code error = file.TryLock(); !Busy(error)) {
+        return error;
+    }
+    const TTerminationHoldGap gap;
     const auto deadline = std::chrono::steady_clock::now() + LockWaitLimit;
     for (auto retry = FirstLockRetry;; retry = std::min(retry * 2, LongestLockRetry)) {
-        const std::error_code error = file.TryLock();
-        if (error != std::errc::resource_unavailable_try_again) {
-            return error;
-        }
         if (std::chrono::steady_clock::now() >= deadline) {
             return make_error_code(TStampError::FileLocked);
         }
         std::this_thread::sleep_for(retry);
+        if (const std::error_code error = file.TryLock(); !Busy(error)) {
+            return error;
+        }
     }
 }
 

@@ -23,3 +23,21 @@ public:
     // rest. Costs no more than one look at the pending signals.
     bool SignalArrived() const;
 };
+
+// A wait inside a hold that is no part of what the hold keeps whole, such as another writer's
+// lock before anything of the file is written: the thread's hold lets go while it lives, as if
+// it had ended (what its `beforeSignals` does is done first, signal or not, since a signal may
+// now take effect at any moment), and holds again afterwards. Without a hold, or inside another
+// gap, it does nothing.
+class TTerminationHoldGap {
+public:
+    TTerminationHoldGap();
+    ~TTerminationHoldGap();
+    TTerminationHoldGap(const TTerminationHoldGap&) = delete;
+    TTerminationHoldGap& operator=(const TTerminationHoldGap&) = delete;
+
+private:
+    // The holds the thread had made, none while the gap lives: a hold made in it holds on its own.
+    int FDepth;
+    void (*FBeforeSignals)() = nullptr;
+};

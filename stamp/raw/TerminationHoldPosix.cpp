@@ -163,12 +163,11 @@ void NoteHeldSignal(int signal) {
     errno = savedErrno;
 }
 
+namespace {
+
 // Notes are taken before the stand-in is set, and taken no more only after the old disposition
 // is back: a handler that finds no hold taking notes never sends its signal to a stand-in.
-TTerminationHold::TTerminationHold(void (*beforeSignals)()) {
-    if (HoldDepth++ > 0) {
-        return;
-    }
+void BeginHold(void (*beforeSignals)()) {
     HoldMutex.lock();
     State.BeforeSignals = beforeSignals;
     const sigset_t held = HeldSet();
@@ -183,10 +182,7 @@ TTerminationHold::TTerminationHold(void (*beforeSignals)()) {
     Reach(hmStoodIn);
 }
 
-TTerminationHold::~TTerminationHold() {
-    if (--HoldDepth > 0) {
-        return;
-    }
+void EndHold() {
     for (const int signal : HeldSignals()) {
         if (State.Replaced[signal]) {
             sigaction(signal, &State.OldActions[signal], nullptr);
@@ -214,6 +210,41 @@ TTerminationHold::~TTerminationHold() {
     Reach(hmClosed);
     pthread_sigmask(SIG_SETMASK, &State.OldMask, nullptr);
     HoldMutex.unlock();
+}
+
+} // namespace
+
+TTerminationHold::TTerminationHold(void (*beforeSignals)()) {
+    if (HoldDepth++ > 0) {
+        return;
+    }
+    BeginHold(beforeSignals);
+}
+
+TTerminationHold::~TTerminationHold() {
+    if (--HoldDepth > 0) {
+        return;
+    }
+    EndHold();
+}
+
+TTerminationHoldGap::TTerminationHoldGap() : FDepth(HoldDepth) {
+    if (FDepth == 0) {
+        return;
+    }
+    HoldDepth = 0;
+    FBeforeSignals = State.BeforeSignals;
+    if (FBeforeSignals != nullptr) {
+        FBeforeSignals();
+    }
+    EndHold();
+}
+
+TTerminationHoldGap::~TTerminationHoldGap() {
+    if (FDepth > 0) {
+        HoldDepth = FDepth;
+        BeginHold(FBeforeSignals);
+    }
 }
 
 // Another thread's stand-in notes what it takes; what was sent to this thread, or to the process

@@ -51,3 +51,24 @@ TTerminationHold::~TTerminationHold() {
 bool TTerminationHold::SignalArrived() const {
     return EventArrived;
 }
+
+TTerminationHoldGap::TTerminationHoldGap() : FDepth(HoldDepth) {
+    if (FDepth == 0) {
+        return;
+    }
+    HoldDepth = 0;
+    FBeforeSignals = BeforeSignals;
+    if (FBeforeSignals != nullptr) {
+        FBeforeSignals();
+    }
+    HoldMutex.unlock();
+}
+
+// An event that came meanwhile keeps the lock, and the process ends before it is had again.
+TTerminationHoldGap::~TTerminationHoldGap() {
+    if (FDepth > 0) {
+        HoldDepth = FDepth;
+        HoldMutex.lock();
+        BeforeSignals = FBeforeSignals;
+    }
+}

@@ -204,32 +204,52 @@ TEST_F(BatchSignalTest, SignalWhileWaitingForNamesEndsTheToolAtOnce) {
     }
 }
 
-// Waits until the tool opens the watched file.
-bool WaitUntilOpened(int watch) {
+// Waits for the watched event on a file.
+bool WaitForTheEvent(int watch) {
     pollfd ready{watch, POLLIN, 0};
     alignas(inotify_event) char event[sizeof(inotify_event) + NAME_MAX + 1];
     return poll(&ready, 1, GiveUpMilliseconds) == 1 && read(watch, event, sizeof event) > 0;
 }
 
-// A signal sent while the tool is at the third file of a run of names, waiting there for another
-// writer of this tool to let go of it: the tool ends once that file is done and told; the files
-// before are done and told, the rest untouched.
+struct TRunCase {
+    const char* Name;
+    bool OtherWriterHoldsIt; // the file the signal comes at
+    uint32_t Event;          // what the tool does to that file just before the signal
+    size_t FewestTold;
+    size_t MostTold;
+};
+
+// A signal sent while the tool is at the third file of a run of names. Waiting there for another
+// writer of this tool to let go, it has written nothing of the file: the tool ends at once, the
+// two files before done and told. Once it is changing the file, it ends only once that file is
+// done and told too. Either way the files after are untouched.
 TEST_F(BatchSignalTest, SignalDuringARunOfNamesEndsTheToolAfterTheFileUnderWay) {
-    const std::vector<fs::path> clients = Clients(5);
-    TRawFile otherWriter;
-    ASSERT_FALSE(otherWriter.Open(clients[2], TRawFile::fmReadWrite));
-    ASSERT_FALSE(otherWriter.TryLock());
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(inotify_add_watch(watch, clients[2].c_str(), IN_OPEN), 0);
-    TPipedTool tool({"set", "12.34.5", "--files0-from=-"}, {});
-    ASSERT_TRUE(tool.Give(ListOf(clients, 0, clients.size())));
-    const bool opened = WaitUntilOpened(watch);
-    close(watch);
-    ASSERT_TRUE(opened);
-    tool.Signal(SIGTERM);
-    otherWriter.Close();
-    EXPECT_EQ(tool.Wait(), 128 + SIGTERM) << tool.Out();
-    EXPECT_EQ(ExpectToldFilesDoneAndTheRestUntouched(tool.Out(), clients), 3u);
+    const TRunCase cases[] = {
+        {"waiting for another writer", true, IN_OPEN, 2, 2},
+        {"writing the stamp", false, IN_MODIFY, 3, 5},
+    };
+    for (const TRunCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<fs::path> clients = Clients(5);
+        TRawFile otherWriter;
+        if (c.OtherWriterHoldsIt) {
+            ASSERT_FALSE(otherWriter.Open(clients[2], TRawFile::fmReadWrite));
+            ASSERT_FALSE(otherWriter.TryLock());
+        }
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(inotify_add_watch(watch, clients[2].c_str(), c.Event), 0);
+        TPipedTool tool({"set", "12.34.5", "--files0-from=-"}, {});
+        ASSERT_TRUE(tool.Give(ListOf(clients, 0, clients.size())));
+        const bool arrived = WaitForTheEvent(watch);
+        close(watch);
+        ASSERT_TRUE(arrived);
+        tool.Signal(SIGTERM);
+        EXPECT_EQ(tool.Wait(), 128 + SIGTERM) << tool.Out();
+        otherWriter.Close();
+        const size_t told = ExpectToldFilesDoneAndTheRestUntouched(tool.Out(), clients);
+        EXPECT_GE(told, c.FewestTold);
+        EXPECT_LE(told, c.MostTold);
+    }
 }
 
 } // namespace

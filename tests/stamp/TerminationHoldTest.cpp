@@ -230,6 +230,62 @@ TEST_F(TerminationHoldTest, HoldsFollowingEachOtherEachHold) {
     EXPECT_EQ(status, 0);
 }
 
+int BeforeSignalsCount = 0;
+
+// A gap in a hold lets signals take effect at once, once the holder's action before them has
+// run; after it the hold holds again. A gap inside a gap, or with no hold, does nothing.
+TEST_F(TerminationHoldTest, GapLetsSignalsThroughAndTheHoldHoldsAgainAfterIt) {
+    const int status = StatusOfChildRunning([&] {
+        HandledCount = 0;
+        BeforeSignalsCount = 0;
+        signal(SIGINT, CountSignal);
+        { const TTerminationHoldGap nothingHeld; }
+        {
+            const TTerminationHold hold([] { ++BeforeSignalsCount; });
+            {
+                const TTerminationHoldGap gap;
+                if (BeforeSignalsCount != 1) {
+                    return 11;
+                }
+                {
+                    const TTerminationHoldGap inner;
+                    raise(SIGINT);
+                    if (HandledCount != 1) {
+                        return 12;
+                    }
+                }
+                raise(SIGINT);
+                if (HandledCount != 2) {
+                    return 13;
+                }
+            }
+            raise(SIGINT);
+            if (HandledCount != 2) {
+                return 14;
+            }
+        }
+        return HandledCount == 3 && BeforeSignalsCount == 2 ? 0 : 15;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A signal whose default ends the process ends it in the gap, after the holder's action.
+TEST_F(TerminationHoldTest, SignalInAGapEndsTheProcessThere) {
+    static fs::path notes;
+    notes = Notes;
+    const int status = StatusOfChildRunning([&] {
+        {
+            const TTerminationHold hold([] { Note(notes, "owed lines out"); });
+            const TTerminationHoldGap gap;
+            raise(SIGTERM);
+            Note(Notes, "lived on in the gap");
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(TextOf(Notes), "owed lines out\n");
+}
+
 // A handler that another thread began for SIGINT runs its step late: at a moment of the end of
 // the hold that set it, or of the start of the next hold, or between the two. Whatever the
 // moment, the process's own handler runs once.
