@@ -10,13 +10,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,8 @@ const TVersionStamp NewStamp{12345, -24690};
 // Long enough for a stalled tool to fail the test rather than hang it; never a measure of speed.
 constexpr int GiveUpMilliseconds = 60'000;
 
-// talmoor-stamp with standard input from a pipe that the test writes, its output read line by
-// line as it comes.
+// talmoor-stamp with standard input from a pipe that the test writes, and its standard output and
+// error in one pipe, read line by line as they come.
 class TPipedTool {
 public:
     TPipedTool(const std::vector<std::string>& arguments, const TChildSetup& setup) {
