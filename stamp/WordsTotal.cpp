@@ -8,6 +8,15 @@
 #if defined(__SSE2__) && defined(__GNUC__)
 #define TALMOOR_WORD_VECTORS 1
 #include <immintrin.h>
+// What the processor offers is asked of what the system found at its start, not of the processor
+// itself: the compiler's own way (__builtin_cpu_supports) links in a start-up routine that asks
+// the processor at every start of the program, which in a virtual machine costs more than
+// the program's own work.
+#if defined(_WIN32)
+#include <windows.h>
+#elif __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace {
@@ -116,6 +125,33 @@ TStretchTotal StretchTotalOf(TWordAdder adder) {
     }
 }
 
+#ifdef TALMOOR_WORD_VECTORS
+// Whether the processor has the instructions and the system keeps their registers.
+#if defined(_WIN32)
+bool HasAvx2() {
+    return IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0;
+}
+// Windows tells AVX-512's foundation only, not the word instructions (BW) the adder needs.
+bool HasAvx512Words() {
+    return false;
+}
+#elif defined(CPU_FEATURE_ACTIVE)
+bool HasAvx2() {
+    return CPU_FEATURE_ACTIVE(AVX2);
+}
+bool HasAvx512Words() {
+    return CPU_FEATURE_ACTIVE(AVX512BW);
+}
+#else
+bool HasAvx2() {
+    return false;
+}
+bool HasAvx512Words() {
+    return false;
+}
+#endif
+#endif
+
 } // namespace
 
 std::vector<TWordAdder> WordAdders() {
@@ -123,9 +159,9 @@ std::vector<TWordAdder> WordAdders() {
 #ifdef TALMOOR_WORD_VECTORS
     adders.push_back(waSse2);
     // Every processor with AVX-512 BW has AVX2, whose adder finishes what AVX-512's leaves.
-    if (__builtin_cpu_supports("avx2")) {
+    if (HasAvx2()) {
         adders.push_back(waAvx2);
-        if (__builtin_cpu_supports("avx512bw")) {
+        if (HasAvx512Words()) {
             adders.push_back(waAvx512);
         }
     }
