@@ -8,15 +8,10 @@
 #if defined(__SSE2__) && defined(__GNUC__)
 #define TALMOOR_WORD_VECTORS 1
 #include <immintrin.h>
-// What the processor offers is asked of what the system found at its start, not of the processor
-// itself: the compiler's own way (__builtin_cpu_supports) links in a start-up routine that asks
-// the processor at every start of the program, which in a virtual machine costs more than
-// the program's own work.
-#if defined(_WIN32)
-#include <windows.h>
-#elif __has_include(<sys/platform/x86.h>)
-#include <sys/platform/x86.h>
-#endif
+// What the processor offers is asked of it only when a sum is first wanted: the compiler's own
+// way (__builtin_cpu_supports) links in a start-up routine that asks at every start of the
+// program, which in a virtual machine costs more than the program's own work.
+#include <cpuid.h>
 #endif
 
 namespace {
@@ -126,30 +121,37 @@ TStretchTotal StretchTotalOf(TWordAdder adder) {
 }
 
 #ifdef TALMOOR_WORD_VECTORS
-// Whether the processor has the instructions and the system keeps their registers.
-#if defined(_WIN32)
+// The register state the system saves and restores (XCR0): a vector's registers are usable only
+// where it keeps them, whatever the processor has.
+constexpr uint64_t VectorState = 0x6;  // SSE and AVX halves
+constexpr uint64_t Avx512State = 0xE6; // and AVX-512's mask and upper registers
+
+uint64_t KeptRegisterState() {
+    uint32_t low = 0;
+    uint32_t high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return uint64_t{high} << 32 | low;
+}
+
+// The processor's extended features (leaf 7, EBX) where the system keeps `state`, else none.
+unsigned ExtendedFeaturesKept(uint64_t state) {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & bit_OSXSAVE) == 0 ||
+        (KeptRegisterState() & state) != state ||
+        !__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) {
+        return 0;
+    }
+    return ebx;
+}
+
 bool HasAvx2() {
-    return IsProcessorFeaturePresent(PF_AVX2_INSTRUCTIONS_AVAILABLE) != 0;
+    return (ExtendedFeaturesKept(VectorState) & bit_AVX2) != 0;
 }
-// Windows tells AVX-512's foundation only, not the word instructions (BW) the adder needs.
+
 bool HasAvx512Words() {
-    return false;
+    const unsigned needed = bit_AVX512F | bit_AVX512BW;
+    return (ExtendedFeaturesKept(Avx512State) & needed) == needed;
 }
-#elif defined(CPU_FEATURE_ACTIVE)
-bool HasAvx2() {
-    return CPU_FEATURE_ACTIVE(AVX2);
-}
-bool HasAvx512Words() {
-    return CPU_FEATURE_ACTIVE(AVX512BW);
-}
-#else
-bool HasAvx2() {
-    return false;
-}
-bool HasAvx512Words() {
-    return false;
-}
-#endif
 #endif
 
 } // namespace
