@@ -141,14 +141,20 @@ if(TALMOOR_WIXL AND TALMOOR_MSIBUILD AND TALMOOR_FAKETIME AND TALMOOR_TOUCH)
     foreach(addition IN LISTS additions)
         list(APPEND queries -q "${addition}")
     endforeach()
+    # msitools writes the time it reads into the package's summary and knows no SOURCE_DATE_EPOCH,
+    # so its tools run with the clock stopped at the package date (faketime -f, an absolute date).
+    # faketime's plain form only sets the clock back by whole seconds and lets it run: a tool that
+    # read it once the second faketime started in had ended wrote the next second. The monotonic
+    # clock goes into no file and stays real, so that nothing waiting on it waits for ever.
+    set(at_package_date ${CMAKE_COMMAND} -E env TZ=UTC ${TALMOOR_FAKETIME} --exclude-monotonic
+        -f ${package_date})
     add_custom_command(OUTPUT ${msi}
         COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DWXS=${wxs} -DMSI=${msi} -DWIXL=${TALMOOR_WIXL}
-                -DMSIBUILD=${TALMOOR_MSIBUILD} -DFAKETIME=${TALMOOR_FAKETIME}
-                -DTOUCH=${TALMOOR_TOUCH} -DEPOCH=${epoch} "-DDATE=${package_date}" -DNAMESPACE=${TALMOOR_UPGRADE_CODE}
+                -DMSIBUILD=${TALMOOR_MSIBUILD} "-DAT_PACKAGE_DATE=${at_package_date}"
+                -DTOUCH=${TALMOOR_TOUCH} -DEPOCH=${epoch} -DNAMESPACE=${TALMOOR_UPGRADE_CODE}
                 "-DTITLE=${TALMOOR_PRODUCT_NAME}" "-DAUTHOR=${TALMOOR_PUBLISHER}"
                 -P ${CMAKE_CURRENT_LIST_DIR}/BuildMsi.cmake
-        COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${TALMOOR_FAKETIME} ${package_date}
-                ${TALMOOR_MSIBUILD} ${msi} ${queries}
+        COMMAND ${at_package_date} ${TALMOOR_MSIBUILD} ${msi} ${queries}
         WORKING_DIRECTORY ${stage}
         DEPENDS ${programs} ${licences} ${wxs} ${CMAKE_CURRENT_LIST_DIR}/BuildMsi.cmake VERBATIM)
     list(APPEND packages ${msi})
