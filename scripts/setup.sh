@@ -17,8 +17,9 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev xvfb xauth openbox xdotool d
 # What the Windows stage needs on top of both: the MinGW-w64 compilers, Qt's own build needs
 # (perl, xz), Python for the load-configuration entry written after each link, Wine to run the
 # programs, xclip to paste into the window, the MSI tools (wixl builds the installer, msiinfo
-# reads it), faketime to hold wixl's clock at the package date, unzip for the zip, and openssl
-# with osslsigncode to sign a client and see that a stamp voids its signature.
+# reads it), faketime to stop wixl's clock at the package date and to set the second build's
+# clock ahead, unzip for the zip, and openssl with osslsigncode to sign a client and see that a
+# stamp voids its signature.
 # shellcheck disable=SC2034
 WINDOWS_PACKAGES=(mingw-w64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 perl xz-utils
                   python3 wine wine64 xclip wixl msitools faketime unzip openssl osslsigncode)
