@@ -12,10 +12,17 @@ environment_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environme
 
 unix_path() { winepath -u "$1" 2>/dev/null; }
 
-# The value of a registry entry, as reg prints it after the name and type.
+# The value of a registry entry, as reg prints it after the name and type. A query that fails is
+# asked twice more, a little later: Wine's reg now and then fails on a value that is there.
 registry_value() {
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-        sed -nE "s/^ +$2 +REG_[A-Z_]+ +//p"
+    local answer attempt
+    for attempt in 1 2 3; do
+        if answer=$(wine reg query "$1" /v "$2" 2>/dev/null); then
+            break
+        fi
+        [ "$attempt" -lt 3 ] && sleep 0.5
+    done
+    tr -d '\r' <<<"$answer" | sed -nE "s/^ +$2 +REG_[A-Z_]+ +//p"
 }
 # The text of a REG_SZ value as it is, whatever its characters: reg query would squeeze it into
 # the console's code page, so the key is exported (in UTF-16) and the value read from that.
@@ -117,8 +124,11 @@ expect_single_entry() {
         fail "the uninstall entry names the folder $(exported_value "${entries[0]}" InstallLocation), not $folder ($context)"
     [[ "$(registry_value "${entries[0]}" HelpLink)" == https://*README* ]] ||
         fail "the uninstall entry's help link is \"$(registry_value "${entries[0]}" HelpLink)\" ($context)"
-    [ "$(registry_value "${entries[0]}" UninstallString)" = "MsiExec.exe /X$(package_property "$package" ProductCode)" ] ||
-        fail "the uninstall entry removes with \"$(registry_value "${entries[0]}" UninstallString)\" ($context)"
+    local removal expected_removal
+    removal=$(registry_value "${entries[0]}" UninstallString)
+    expected_removal="MsiExec.exe /X$(package_property "$package" ProductCode)"
+    [ "$removal" = "$expected_removal" ] ||
+        fail "the uninstall entry removes with \"$removal\", not \"$expected_removal\" ($context)"
 }
 
 # expect_on_path FOLDER on-path|off-path CONTEXT: the folder on the system's PATH once, or not.
