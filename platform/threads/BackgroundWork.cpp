@@ -69,12 +69,16 @@ void Start(std::function<void()> job, TWorkerThread thread) {
 } // namespace
 
 // What the thread and the owner share. The owner is told of the end through a call posted to it
-// under the mutex, and it is taken away under the same mutex before it goes, so the thread never
-// posts to an object that no longer exists; Qt drops a posted call whose object goes first.
+// under the mutex, and unless the work has ended it is taken away under the same mutex before it
+// goes, so the thread never posts to an object that no longer exists; Qt drops a posted call
+// whose object goes first. The end is marked last, after the fault and the post: whoever sees it
+// marked needs the mutex no more, since nothing changes after that. A waiter that took the mutex
+// while the worker still held it would sleep until the worker let go, and the box would wait for
+// that waiter's wake.
 struct TBackgroundWork::TShared {
     std::mutex Mutex;
     std::condition_variable EndedCondition;
-    // Set under the mutex; read also without it, by a thread that watches for the end.
+    // Set under the mutex, last; read also without it.
     std::atomic<bool> HasEnded{false};
     std::exception_ptr Fault;
     TBackgroundWork* Owner = nullptr;
@@ -92,22 +96,29 @@ TBackgroundWork::TBackgroundWork(std::function<void()> work, QObject* parent, TW
                 fault = std::current_exception();
             }
             const std::lock_guard lock(shared->Mutex);
-            shared->HasEnded = true;
             shared->Fault = fault;
-            shared->EndedCondition.notify_all();
             if (shared->Owner != nullptr)
                 QMetaObject::invokeMethod(shared->Owner, &TBackgroundWork::TellEnded,
                                           Qt::QueuedConnection);
+            shared->HasEnded = true;
+            shared->EndedCondition.notify_all();
         },
         thread);
 }
 
+// A work that has ended has posted to its owner already, or never will.
 TBackgroundWork::~TBackgroundWork() {
+    if (FShared->HasEnded)
+        return;
     const std::lock_guard lock(FShared->Mutex);
     FShared->Owner = nullptr;
 }
 
+// Not marked yet, the work may be posting its end: Ended handled must find it ended, so the
+// answer waits for the post to be done.
 bool TBackgroundWork::HasEnded() const {
+    if (FShared->HasEnded)
+        return true;
     const std::lock_guard lock(FShared->Mutex);
     return FShared->HasEnded;
 }
@@ -118,12 +129,16 @@ bool TBackgroundWork::WaitFor(std::chrono::milliseconds time) const {
     const auto watchedUntil = std::chrono::steady_clock::now() + QuickEnd;
     while (!FShared->HasEnded && std::chrono::steady_clock::now() < watchedUntil)
         std::this_thread::yield();
+    if (FShared->HasEnded)
+        return true;
     std::unique_lock lock(FShared->Mutex);
     return FShared->EndedCondition.wait_for(lock, time,
                                             [this] { return FShared->HasEnded.load(); });
 }
 
 std::exception_ptr TBackgroundWork::Fault() const {
+    if (FShared->HasEnded)
+        return FShared->Fault;
     const std::lock_guard lock(FShared->Mutex);
     return FShared->Fault;
 }
