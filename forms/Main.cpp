@@ -11,8 +11,10 @@
 #include "threads/FileOperation.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -28,6 +30,20 @@ constexpr int FormTop = 107;
 struct TStampRead {
     TStampOutcome Outcome;
     TVersionStamp Stamp;
+};
+
+// Every key in the field that changes its text brings a read of the file it names: the thread
+// for the read is woken at the key, so that its wake overlaps the field's own work on the key.
+class TReadAtKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            ExpectFileOperation();
+        return false;
+    }
 };
 
 // The file operations run where a stalled file cannot freeze the window (threads/FileOperation.h).
@@ -118,6 +134,7 @@ void TFrmMain::ConnectHandlers() {
     connect(BtnSave, &QPushButton::clicked, this, guarded(&TFrmMain::BtnSaveClick));
     // The field runs its Change handlers guarded already.
     connect(EdtFileName, &TFileNameEdit::Change, this, &TFrmMain::EdtFileNameChange);
+    EdtFileName->LineEdit()->installEventFilter(new TReadAtKeys(this));
     connect(RadBeta, &QRadioButton::toggled, this, &TFrmMain::KeepCheckedRadioTabStop);
 }
 

@@ -17,9 +17,10 @@ constexpr auto QuickEnd = std::chrono::microseconds(100);
 constexpr auto IdleLimit = std::chrono::seconds(10);
 
 // The threads kept for the file operations: one that has ended its work waits a while for the
-// next, so that the read each key brings does not pay for starting a thread. One that waits on a
-// stalled file is not idle, and the next work gets a thread of its own. Never destroyed: a
-// thread may still wait on it while the program ends.
+// next, so that the read each key brings does not pay for starting a thread. Roused before a
+// work comes, one watches a moment for it rather than sleeping, so that the work does not wait
+// for its wake. One that waits on a stalled file is not idle, and the next work gets a thread
+// of its own. Never destroyed: a thread may still wait on it while the program ends.
 class TKeptThreads {
 public:
     void Run(std::function<void()> job) {
@@ -28,40 +29,90 @@ public:
             if (FIdle > 0) {
                 --FIdle;
                 FJobs.push_back(std::move(job));
-                FWake.notify_one();
+                FPending = true;
+                // A thread that watches takes a work without a wake; one more than they take
+                // wakes a sleeping one.
+                FRoused = false;
+                if (FJobs.size() > FWatching)
+                    FWake.notify_one();
                 return;
             }
         }
         std::thread([this, job = std::move(job)]() mutable { Serve(std::move(job)); }).detach();
     }
 
+    // Wakes an idle thread to watch a moment for a work about to come, unless one is awake.
+    void Rouse() {
+        {
+            const std::lock_guard lock(FMutex);
+            if (FIdle == 0 || FRoused || FWatching > 0)
+                return;
+            FRoused = true;
+        }
+        FWake.notify_one();
+    }
+
 private:
+    // Roused: watches a moment for the work, without the mutex; a work handed meanwhile wakes
+    // nobody, and the deque says after the watch whether one came.
+    void WatchForJob(std::unique_lock<std::mutex>& lock) {
+        ++FWatching;
+        lock.unlock();
+        const auto watchedUntil = std::chrono::steady_clock::now() + QuickEnd;
+        while (!FPending && std::chrono::steady_clock::now() < watchedUntil)
+            std::this_thread::yield();
+        lock.lock();
+        --FWatching;
+    }
+
+    // The next work handed to this thread, or none once it has been idle for the limit.
+    std::function<void()> NextJob() {
+        std::unique_lock lock(FMutex);
+        ++FIdle;
+        while (FJobs.empty()) {
+            if (!FWake.wait_for(lock, IdleLimit, [this] { return !FJobs.empty() || FRoused; })) {
+                --FIdle;
+                return nullptr;
+            }
+            if (FJobs.empty()) {
+                FRoused = false;
+                WatchForJob(lock);
+            }
+        }
+        std::function<void()> job = std::move(FJobs.front());
+        FJobs.pop_front();
+        FPending = !FJobs.empty();
+        return job;
+    }
+
     void Serve(std::function<void()> job) {
-        for (;;) {
+        while (job) {
             job();
             // What the work captured goes now, not when the next work comes.
             job = nullptr;
-            std::unique_lock lock(FMutex);
-            ++FIdle;
-            if (!FWake.wait_for(lock, IdleLimit, [this] { return !FJobs.empty(); })) {
-                --FIdle;
-                return;
-            }
-            job = std::move(FJobs.front());
-            FJobs.pop_front();
+            job = NextJob();
         }
     }
 
     std::mutex FMutex;
     std::condition_variable FWake;
     std::deque<std::function<void()>> FJobs;
+    // Whether FJobs holds a work: set under the mutex, watched without it.
+    std::atomic<bool> FPending{false};
     int FIdle = 0;
+    // Idle threads that watch for a work, and whether one has been roused to.
+    std::size_t FWatching = 0;
+    bool FRoused = false;
 };
 
-void Start(std::function<void()> job, TWorkerThread thread) {
+TKeptThreads& Kept() {
     static auto* const kept = new TKeptThreads;
+    return *kept;
+}
+
+void Start(std::function<void()> job, TWorkerThread thread) {
     if (thread == wtKept)
-        kept->Run(std::move(job));
+        Kept().Run(std::move(job));
     else
         std::thread(std::move(job)).detach();
 }
@@ -145,4 +196,8 @@ std::exception_ptr TBackgroundWork::Fault() const {
 
 void TBackgroundWork::TellEnded() {
     emit Ended();
+}
+
+void RouseKeptThread() {
+    Kept().Rouse();
 }

@@ -23,7 +23,8 @@
 // work waits ten seconds for the next, and one that is busy or stalled is never waited for, the
 // next work getting another: a thread started for every key made each key's box come markedly
 // later (bench/RESULTS.md has the figures). WaitFor watches for the end a moment before it
-// sleeps on it, for the same reason.
+// sleeps on it, for the same reason, and a key in the file-name field wakes a kept thread at
+// once (RouseKeptThread), so that its wake overlaps the key's own work before the read.
 
 #include <QObject>
 
@@ -63,3 +64,7 @@ private:
 
     std::shared_ptr<TShared> FShared;
 };
+
+// A file operation is about to come: a kept thread that is idle, if there is one, is woken now
+// to watch a moment for it, so that its wake is over by then. Nothing is started for it.
+void RouseKeptThread();

@@ -134,6 +134,10 @@ private:
 
 } // namespace
 
+void ExpectFileOperation() {
+    RouseKeptThread();
+}
+
 void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()> operation) {
     TBackgroundWork work(
         [hold = InstalledFileOperationHold(), operation = std::move(operation)] {

@@ -28,6 +28,10 @@
 
 enum TFileOperation { foRead, foWrite };
 
+// A file operation is about to come, as at a key in the file-name field: the thread for it is
+// woken now, so that its wake overlaps what comes before the operation.
+void ExpectFileOperation();
+
 // Runs operation as described above and gives what it returned; a fault it throws is thrown
 // on here. Whatever it uses it must own (capture by value): a read may outlive the handler.
 void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()> operation);
