@@ -11,7 +11,6 @@
 #include "threads/FileOperation.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,20 +29,6 @@ constexpr int FormTop = 107;
 struct TStampRead {
     TStampOutcome Outcome;
     TVersionStamp Stamp;
-};
-
-// Every key in the field that changes its text brings a read of the file it names: the thread
-// for the read is woken at the key, so that its wake overlaps the field's own work on the key.
-class TReadAtKeys : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress)
-            ExpectFileOperation();
-        return false;
-    }
 };
 
 // The file operations run where a stalled file cannot freeze the window (threads/FileOperation.h).
@@ -134,7 +119,8 @@ void TFrmMain::ConnectHandlers() {
     connect(BtnSave, &QPushButton::clicked, this, guarded(&TFrmMain::BtnSaveClick));
     // The field runs its Change handlers guarded already.
     connect(EdtFileName, &TFileNameEdit::Change, this, &TFrmMain::EdtFileNameChange);
-    EdtFileName->LineEdit()->installEventFilter(new TReadAtKeys(this));
+    // Each key that changes the path brings a read of the file it names.
+    ExpectFileOperationAtKeys(EdtFileName->LineEdit());
     connect(RadBeta, &QRadioButton::toggled, this, &TFrmMain::KeepCheckedRadioTabStop);
 }
 

@@ -132,10 +132,23 @@ private:
     bool FClosed = false;
 };
 
+// Wakes the thread for the file operation at each key press of the watched control.
+class TOperationAtKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            RouseKeptThread();
+        return false;
+    }
+};
+
 } // namespace
 
-void ExpectFileOperation() {
-    RouseKeptThread();
+void ExpectFileOperationAtKeys(QWidget* keys) {
+    keys->installEventFilter(new TOperationAtKeys(keys));
 }
 
 void RunFileOperation(QWidget* window, TFileOperation kind, std::function<void()> operation) {

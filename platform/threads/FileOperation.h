@@ -28,9 +28,10 @@
 
 enum TFileOperation { foRead, foWrite };
 
-// A file operation is about to come, as at a key in the file-name field: the thread for it is
-// woken now, so that its wake overlaps what comes before the operation.
-void ExpectFileOperation();
+// Every key pressed in `keys` brings a file operation, as a key in the file-name field brings a
+// read of the file it names: the thread for it is woken at the key, so that its wake overlaps
+// the control's own work on the key.
+void ExpectFileOperationAtKeys(QWidget* keys);
 
 // Runs operation as described above and gives what it returned; a fault it throws is thrown
 // on here. Whatever it uses it must own (capture by value): a read may outlive the handler.
