@@ -5,7 +5,9 @@
 #ifdef _WIN32
 #include <iostream>
 #else
-#include <cstdio>
+#include <cerrno>
+
+#include <unistd.h>
 #endif
 
 namespace {
@@ -29,24 +31,37 @@ bool StandardOutputGood() {
 
 #else
 
-// Elsewhere the C library's streams, which are there at start anyway: the C++ streams would bring
-// the set-up of eight streams and their locales into every run of a pipeline.
+// Elsewhere straight to the descriptors: the text waits in Pending below anyway, and the C
+// library's streams would add their own set-up, a status query of the output and a buffer of
+// their own to every run of a pipeline.
 bool OutputFailed = false;
 
+// False when the system refuses the text (or takes none of it, which would otherwise be asked
+// again for ever); a write cut short by a signal or by a pipe's room goes on with the rest.
+bool WriteAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written > 0) {
+            text.remove_prefix(static_cast<size_t>(written));
+        } else if (written == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void WriteToStandardOutput(std::string_view text) {
-    if ((!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) ||
-        std::fflush(stdout) != 0) {
+    if (!WriteAll(STDOUT_FILENO, text)) {
         OutputFailed = true;
     }
 }
 
 void WriteToStandardError(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    WriteAll(STDERR_FILENO, text);
 }
 
 bool StandardOutputGood() {
-    return !OutputFailed && std::ferror(stdout) == 0;
+    return !OutputFailed;
 }
 
 #endif
