@@ -78,7 +78,8 @@ std::string TakenBy(const TOptionSpec& option) {
     std::string commands;
     for (const TCommandSpec& command : AllCommands()) {
         if (command.Takes(option.Option)) {
-            commands += (commands.empty() ? "" : ", ") + std::string(command.Name);
+            commands += commands.empty() ? "" : ", ";
+            commands += command.Name;
         }
     }
     return commands.empty() ? "" : "(" + commands + ") ";

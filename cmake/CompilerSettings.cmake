@@ -64,6 +64,22 @@ if(NOT WIN32 AND NOT MSVC AND NOT TALMOOR_SANITIZE)
     target_link_options(talmoor_defaults INTERFACE LINKER:-z,relro LINKER:-z,now)
 endif()
 
+# Link-time optimisation for the command-line tool and the two libraries it is made of, in every
+# build but Debug and the sanitizers': optimised as one program, the tool's code is a third smaller
+# and every run of a pipeline maps fewer pages at start (bench/RESULTS.md has the figures). A
+# program linked the usual way from these libraries, the window or a test, has the linker
+# optimise their part of it just the same.
+if(NOT TALMOOR_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    include(CheckIPOSupported)
+    check_ipo_supported(RESULT TALMOOR_HAVE_LINK_TIME_OPTIMISATION LANGUAGES CXX)
+endif()
+
+function(talmoor_optimise_at_link target)
+    if(TALMOOR_HAVE_LINK_TIME_OPTIMISATION)
+        set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+    endif()
+endfunction()
+
 function(talmoor_target_defaults target)
     target_link_libraries(${target} PRIVATE talmoor_defaults)
 endfunction()

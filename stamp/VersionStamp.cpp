@@ -42,9 +42,8 @@ TSelectorRule RuleOf(TSelector selector) {
 // The number in decimal, padded with zeros to the rule's digits.
 std::string NumberText(uint32_t number, int32_t digits) {
     std::string text = std::to_string(number);
-    if (static_cast<int32_t>(text.size()) < digits)
-        text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
-    return text;
+    const size_t width = digits > 0 ? static_cast<size_t>(digits) : 0;
+    return text.size() < width ? std::string(width - text.size(), '0') + text : text;
 }
 
 // The selectors of a kind, in the order its text joins their items.
