@@ -382,7 +382,7 @@ def keys():
                   f"{ms(statistics.median(stalls))} | {ms(max(stalls))} |"]
     dialog = figures.get("file_dialog")
     if dialog and dialog.get("open") and dialog.get("browse"):
-        lines += ["", "**The file dialog** (Qt's own, from the field: opened on a folder of "
+        lines += ["", "**The file dialog** (the program's own, from the field: opened on a folder of "
                   "10,000 entries, then moved into one of 100,000 as a double click would; the "
                   "longest stall from each step until the dialog listed every entry and 100 ms "
                   "after; aim ≤ 100 ms, memory after it closed within 10 % of before)", "",
