@@ -65,15 +65,18 @@ std::optional<TOptions> ParseArguments(const TWords& arguments) {
     for (size_t index = 0; index < arguments.size(); ++index) {
         const std::string& word = arguments[index];
         const bool hasValue = index + 1 < arguments.size();
-        if (word == "--runs" || word == "--warmup") {
+        // The timer's own options come before the first command: after it, a word such as
+        // --json is the measured program's.
+        const bool ownOption = options.Commands.empty();
+        if (ownOption && (word == "--runs" || word == "--warmup")) {
             if (!ReadCount(arguments, index, word == "--runs" ? options.Runs : options.Warmup)) {
                 return std::nullopt;
             }
-        } else if (word == "--json" && hasValue) {
+        } else if (ownOption && word == "--json" && hasValue) {
             options.JsonPath = arguments[++index];
-        } else if (word == "--env" && hasValue) {
+        } else if (ownOption && word == "--env" && hasValue) {
             options.Environment.push_back(arguments[++index]);
-        } else if (word == "--words" && hasValue) {
+        } else if (ownOption && word == "--words" && hasValue) {
             std::ifstream list(arguments[++index]);
             for (std::string line; std::getline(list, line);) {
                 options.Words.push_back(line);
