@@ -2,94 +2,128 @@
 
 #include "FileVerdict.h"
 #include "ImageReport.h"
+#include "JsonWriter.h"
 #include "StampMessages.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
-using TJson = nlohmann::ordered_json;
+void StringOrNull(TJsonWriter& json, const std::optional<std::string>& text) {
+    if (text) {
+        json.String(*text);
+    } else {
+        json.Null();
+    }
+}
 
 // null for a file that is not a PE image, else its signed, checksum and stamp_overlaps.
-TJson ImageJson(const std::optional<TPeFacts>& image) {
+void WriteImage(TJsonWriter& json, const std::optional<TPeFacts>& image) {
     if (!image) {
-        return nullptr;
+        json.Null();
+        return;
     }
-    TJson overlaps = TJson::array();
+    json.BeginObject();
+    json.Key("signed");
+    json.Bool(image->Signed);
+    json.Key("checksum");
+    json.String(ChecksumStateName(image->Checksum));
+    json.Key("stamp_overlaps");
+    json.BeginArray();
     for (const TImagePart& part : ImageParts()) {
         if ((*image).*part.Overlapped) {
-            overlaps.push_back(part.Name);
+            json.String(part.Name);
         }
     }
-    return {{"signed", image->Signed},
-            {"checksum", ChecksumStateName(image->Checksum)},
-            {"stamp_overlaps", overlaps}};
+    json.EndArray();
+    json.EndObject();
 }
 
-TJson ReasonJson(const TStampOutcome& outcome) {
-    return outcome.Reason ? TJson(outcome.Reason.message()) : TJson(nullptr);
+std::optional<std::string> ReasonOf(const TStampOutcome& outcome) {
+    return outcome.Reason ? std::optional(outcome.Reason.message()) : std::nullopt;
 }
 
-void AddStamp(TJson& object, const TVersionStamp& stamp) {
-    object["version"] = stamp.Version;
-    object["check"] = stamp.Check;
-    object["consistent"] = StampMatches(stamp);
-    object["kind"] = KindName(stamp.Version);
-    object["text"] = VersionText(stamp.Version);
+void WriteStamp(TJsonWriter& json, const TVersionStamp& stamp) {
+    json.Key("version");
+    json.Number(stamp.Version);
+    json.Key("check");
+    json.Number(stamp.Check);
+    json.Key("consistent");
+    json.Bool(StampMatches(stamp));
+    json.Key("kind");
+    json.String(KindName(stamp.Version));
+    json.Key("text");
+    json.String(VersionText(stamp.Version));
 }
 
-void AddNoStamp(TJson& object) {
+void WriteNoStamp(TJsonWriter& json) {
     for (const char* key : {"version", "check", "consistent", "kind", "text"}) {
-        object[key] = nullptr;
+        json.Key(key);
+        json.Null();
     }
 }
 
 // The stamp as read: its values when the read succeeded, otherwise nulls and the failure.
-TJson ReadJson(const TFileReport& report) {
-    TJson object;
-    object["outcome"] = OutcomeNameOf(report.Read.Result);
-    if (const std::optional<std::string> failure = FailureMessage(report.Read)) {
-        AddNoStamp(object);
-        object["message"] = *failure;
+void WriteRead(TJsonWriter& json, const TFileReport& report) {
+    json.Key("outcome");
+    json.String(OutcomeNameOf(report.Read.Result));
+    const std::optional<std::string> failure = FailureMessage(report.Read);
+    if (failure) {
+        WriteNoStamp(json);
     } else {
-        AddStamp(object, report.Old);
-        const TStampOccasion verdict = StampMatches(report.Old) ? soReadMatches : soReadMismatch;
-        object["message"] = StampMessageFor(verdict).Text;
+        WriteStamp(json, report.Old);
     }
-    object["reason"] = ReasonJson(report.Read);
-    object["pe"] = ImageJson(report.OldImage);
-    return object;
+    json.Key("message");
+    if (failure) {
+        json.String(*failure);
+    } else {
+        json.String(
+            StampMessageFor(StampMatches(report.Old) ? soReadMatches : soReadMismatch).Text);
+    }
+    json.Key("reason");
+    StringOrNull(json, ReasonOf(report.Read));
+    json.Key("pe");
+    WriteImage(json, report.OldImage);
 }
 
 // show --expect: the version expected and whether the file holds it; null where it was not read.
-void AddExpectation(TJson& object, const TFileReport& report) {
+void WriteExpectation(TJsonWriter& json, const TFileReport& report) {
     if (!report.Expected) {
         return;
     }
-    object["expected"] = *report.Expected;
-    object["matches_expected"] =
-        report.Read.Result == saOk ? TJson(HoldsExpected(report)) : TJson(nullptr);
+    json.Key("expected");
+    json.Number(*report.Expected);
+    json.Key("matches_expected");
+    if (report.Read.Result == saOk) {
+        json.Bool(HoldsExpected(report));
+    } else {
+        json.Null();
+    }
 }
 
-TJson FieldWriteJson(const char* field, int64_t offset, int32_t value) {
-    return {{"field", field}, {"offset", offset}, {"bytes", FieldBytesText(value)}};
+void WriteFieldWrite(TJsonWriter& json, const char* field, int64_t offset, int32_t value) {
+    json.BeginObject();
+    json.Key("field");
+    json.String(field);
+    json.Key("offset");
+    json.Number(offset);
+    json.Key("bytes");
+    json.String(FieldBytesText(value));
+    json.EndObject();
 }
 
 // The fields written or to be written: the stamp's two, and the PE checksum where it is known.
-TJson WritesJson(const TFileReport& report) {
-    TJson writes = TJson::array();
-    if (!report.New) {
-        return writes;
+void WriteWrites(TJsonWriter& json, const TFileReport& report) {
+    json.BeginArray();
+    if (report.New) {
+        WriteFieldWrite(json, "version", VersionFieldOffset, report.New->Version);
+        WriteFieldWrite(json, "check", CheckFieldOffset, report.New->Check);
+        const bool checksumKnown = report.Checksum && report.Checksum->Result != pwUnreadable &&
+                                   report.Checksum->Result != pwOverlapsStamp;
+        if (checksumKnown) {
+            WriteFieldWrite(json, "pe-checksum", report.Checksum->Offset,
+                            static_cast<int32_t>(report.Checksum->Value));
+        }
     }
-    writes.push_back(FieldWriteJson("version", VersionFieldOffset, report.New->Version));
-    writes.push_back(FieldWriteJson("check", CheckFieldOffset, report.New->Check));
-    const bool checksumKnown = report.Checksum && report.Checksum->Result != pwUnreadable &&
-                               report.Checksum->Result != pwOverlapsStamp;
-    if (checksumKnown) {
-        writes.push_back(FieldWriteJson("pe-checksum", report.Checksum->Offset,
-                                        static_cast<int32_t>(report.Checksum->Value)));
-    }
-    return writes;
+    json.EndArray();
 }
 
 const char* SetOutcomeName(const TFileReport& report, TVerdictKind verdict) {
@@ -105,7 +139,7 @@ const char* SetOutcomeName(const TFileReport& report, TVerdictKind verdict) {
     return OutcomeNameOf(FinalOutcome(report).Result);
 }
 
-TJson SetMessageJson(const TFileReport& report, TVerdictKind verdict) {
+std::optional<std::string> SetMessage(const TFileReport& report, TVerdictKind verdict) {
     switch (verdict) {
     case vkFailed:
         return FailureMessage(FinalOutcome(report)).value_or("");
@@ -117,44 +151,61 @@ TJson SetMessageJson(const TFileReport& report, TVerdictKind verdict) {
     case vkDone:
         break;
     }
-    return report.DryRun ? TJson(nullptr) : TJson(StampMessageFor(soWriteDone).Text);
+    return report.DryRun ? std::nullopt
+                         : std::optional<std::string>(StampMessageFor(soWriteDone).Text);
 }
 
-TJson SetReasonJson(const TFileReport& report, TVerdictKind verdict) {
+std::optional<std::string> SetReason(const TFileReport& report, TVerdictKind verdict) {
     if (verdict == vkChecksumFailed && report.Checksum->Reason) {
         return report.Checksum->Reason.message();
     }
-    return ReasonJson(FinalOutcome(report));
+    return ReasonOf(FinalOutcome(report));
 }
 
 // The new stamp, what became of writing it, the stamp found before and the bytes concerned.
-TJson SetJson(const TFileReport& report, TVerdictKind verdict) {
-    TJson object;
-    object["outcome"] = SetOutcomeName(report, verdict);
+void WriteSet(TJsonWriter& json, const TFileReport& report, TVerdictKind verdict) {
+    json.Key("outcome");
+    json.String(SetOutcomeName(report, verdict));
     if (report.New) {
-        AddStamp(object, *report.New);
+        WriteStamp(json, *report.New);
     } else {
-        AddNoStamp(object);
+        WriteNoStamp(json);
     }
-    object["message"] = SetMessageJson(report, verdict);
-    object["reason"] = SetReasonJson(report, verdict);
-    object["dry_run"] = report.DryRun;
-    object["old"] = ReadJson(report);
-    object["writes"] = WritesJson(report);
-    object["pe"] = ImageJson(report.NewImage);
-    object["warnings"] = Warnings(report);
-    return object;
+    json.Key("message");
+    StringOrNull(json, SetMessage(report, verdict));
+    json.Key("reason");
+    StringOrNull(json, SetReason(report, verdict));
+    json.Key("dry_run");
+    json.Bool(report.DryRun);
+    json.Key("old");
+    json.BeginObject();
+    WriteRead(json, report);
+    json.EndObject();
+    json.Key("writes");
+    WriteWrites(json, report);
+    json.Key("pe");
+    WriteImage(json, report.NewImage);
+    json.Key("warnings");
+    json.BeginArray();
+    for (const std::string& warning : Warnings(report)) {
+        json.String(warning);
+    }
+    json.EndArray();
 }
 
 } // namespace
 
 std::string ReportJson(const TFileReport& report, TVerdictKind verdict) {
-    TJson object{{"path", PathText(report.Path)}};
+    TJsonWriter json;
+    json.BeginObject();
+    json.Key("path");
+    json.String(PathText(report.Path));
     if (report.Command == cmShow) {
-        object.update(ReadJson(report));
-        AddExpectation(object, report);
+        WriteRead(json, report);
+        WriteExpectation(json, report);
     } else {
-        object.update(SetJson(report, verdict));
+        WriteSet(json, report, verdict);
     }
-    return object.dump(-1, ' ', false, TJson::error_handler_t::replace);
+    json.EndObject();
+    return json.Text();
 }

@@ -1,11 +1,13 @@
 // The JSON writer on any file name and outcome: one line, which a JSON parser reads back, with the
-// path the very bytes of the name wherever the name is valid UTF-8; and the text lines of the
-// same report are one line each.
+// path the very bytes of the name wherever the name is valid UTF-8 and, whatever the bytes, the
+// name as the JSON library writes it with invalid UTF-8 replaced; and the text lines of the same
+// report are one line each.
 //
 // Input: a byte of choices (command, dry run, how the read ended, --expect), the old stamp's
 // version and check (four bytes each, little-endian), then the name.
 
 #include "FuzzCheck.h"
+#include "JsonWriter.h"
 #include "ReportJson.h"
 #include "StampMessages.h"
 #include "StampReport.h"
@@ -77,6 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (IsUtf8(name)) {
         Require(object["path"].get<std::string>() == name, "a UTF-8 name reads back as its bytes");
     }
+    std::string quoted;
+    AppendJsonString(quoted, name);
+    Require(quoted ==
+                nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            "a name is written as the JSON library writes it");
     const std::string text =
         verdict.Kind == vkDone ? ReportText(report) : FailureText(report, verdict.Kind);
     Require(text.find('\n') == std::string::npos, "a report's text is one line");
