@@ -126,26 +126,31 @@ void TJsonWriter::BeforeValue() {
     FAfterValue = true;
 }
 
-void TJsonWriter::BeginObject() {
+void TJsonWriter::Open(char bracket) {
     BeforeValue();
-    FText += '{';
+    FText += bracket;
     FAfterValue = false;
+}
+
+void TJsonWriter::Close(char bracket) {
+    FText += bracket;
+    FAfterValue = true;
+}
+
+void TJsonWriter::BeginObject() {
+    Open('{');
 }
 
 void TJsonWriter::EndObject() {
-    FText += '}';
-    FAfterValue = true;
+    Close('}');
 }
 
 void TJsonWriter::BeginArray() {
-    BeforeValue();
-    FText += '[';
-    FAfterValue = false;
+    Open('[');
 }
 
 void TJsonWriter::EndArray() {
-    FText += ']';
-    FAfterValue = true;
+    Close(']');
 }
 
 void TJsonWriter::Key(std::string_view name) {

@@ -26,6 +26,8 @@ public:
 private:
     // A comma before every member and element but the first of its object or array.
     void BeforeValue();
+    void Open(char bracket);
+    void Close(char bracket);
 
     std::string FText;
     bool FAfterValue = false;
