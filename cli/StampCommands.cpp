@@ -12,6 +12,7 @@
 #include "Utf8Win32.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -38,10 +39,10 @@ bool CanNameAFile(std::string_view name) {
 }
 
 // A name that can name no file fails as one that cannot be opened, and nothing is touched.
-TFileReport Unnameable(const std::filesystem::path& path, const TStampRequest& request) {
+TFileReport Unnameable(std::filesystem::path path, const TStampRequest& request) {
     TFileReport report;
     report.Command = request.Command;
-    report.Path = path;
+    report.Path = std::move(path);
     report.DryRun = request.DryRun;
     report.Expected = request.Expected;
     report.Read = {saOpenFailed, std::make_error_code(std::errc::illegal_byte_sequence)};
@@ -49,11 +50,11 @@ TFileReport Unnameable(const std::filesystem::path& path, const TStampRequest& r
 }
 
 // Show reads the stamp once, and the PE headers beside it; nothing else touches the file.
-TFileReport Show(const std::filesystem::path& path, const TStampRequest& request) {
+TFileReport Show(std::filesystem::path path, const TStampRequest& request) {
     TFileReport report;
-    report.Path = path;
+    report.Path = std::move(path);
     report.Expected = request.Expected;
-    report.Read = ReadStampAndImage(path, report.Old, report.OldImage);
+    report.Read = ReadStampAndImage(report.Path, report.Old, report.OldImage);
     return report;
 }
 
@@ -82,15 +83,15 @@ TStampRule RuleOf(const TStampRequest& request) {
 // file's lock: the stamp reported as found is the one that was replaced. A file whose stamp
 // cannot be read is not written. A dry run reads the stamp and judges it as the write would,
 // and writes nothing.
-TFileReport Replace(const std::filesystem::path& path, const TStampRequest& request) {
+TFileReport Replace(std::filesystem::path path, const TStampRequest& request) {
     TFileReport report;
     report.Command = request.Command;
-    report.Path = path;
+    report.Path = std::move(path);
     report.DryRun = request.DryRun;
     const TStampRule rule = RuleOf(request);
-    const TImageReplacement replacement = request.DryRun
-                                              ? PlanImageStamp(path, rule, request.PeChecksum)
-                                              : ReplaceImageStamp(path, rule, request.PeChecksum);
+    const TImageReplacement replacement =
+        request.DryRun ? PlanImageStamp(report.Path, rule, request.PeChecksum)
+                       : ReplaceImageStamp(report.Path, rule, request.PeChecksum);
     const TStampReplacement& stamp = replacement.Stamp;
     report.Read = stamp.Read;
     report.Old = stamp.Found.value_or(TVersionStamp{});
@@ -130,11 +131,11 @@ TExitStatus TellVerdict(const TFileReport& report, bool json) {
 }
 
 // One file from its open to its line.
-TExitStatus WorkThrough(const std::filesystem::path& path, const TStampRequest& request) {
+TExitStatus WorkThrough(std::filesystem::path path, const TStampRequest& request) {
     if (request.Command == cmShow) {
-        return TellVerdict(Show(path, request), request.Json);
+        return TellVerdict(Show(std::move(path), request), request.Json);
     }
-    return TellVerdict(Replace(path, request), request.Json);
+    return TellVerdict(Replace(std::move(path), request), request.Json);
 }
 
 // One name, a FILE operand or one from the list, under the batch's hold: a signal that would end
@@ -142,10 +143,11 @@ TExitStatus WorkThrough(const std::filesystem::path& path, const TStampRequest& 
 // out.
 TExitStatus WorkThroughName(std::string_view file, const TStampRequest& request, TBatchHold& hold) {
     hold.BeforeFile();
-    const std::filesystem::path path = PathOfArgument(file);
-    const TExitStatus status = CanNameAFile(file)
-                                   ? WorkThrough(path, request)
-                                   : TellVerdict(Unnameable(path, request), request.Json);
+    // The path moves into the file's report: one path for each name, never a copy.
+    std::filesystem::path path = PathOfArgument(file);
+    const TExitStatus status =
+        CanNameAFile(file) ? WorkThrough(std::move(path), request)
+                           : TellVerdict(Unnameable(std::move(path), request), request.Json);
     hold.AfterFile();
     return status;
 }
