@@ -34,9 +34,16 @@ const char* KindName(int32_t version) {
     return StampKindOf(version) == skRelease ? "release" : "beta";
 }
 
+// Made in one string: every line of a batch tells a stamp.
 std::string StampText(const TVersionStamp& stamp) {
-    return VersionText(stamp.Version) + " (" + KindName(stamp.Version) + "), version " +
-           std::to_string(stamp.Version) + ", check " + std::to_string(stamp.Check);
+    std::string text = VersionText(stamp.Version);
+    text += " (";
+    text += KindName(stamp.Version);
+    text += "), version ";
+    text += std::to_string(stamp.Version);
+    text += ", check ";
+    text += std::to_string(stamp.Check);
+    return text;
 }
 
 std::string FieldBytesText(int32_t value) {

@@ -1,6 +1,7 @@
 #include "VersionStamp.h"
 
 #include <array>
+#include <charconv>
 #include <span>
 
 namespace {
@@ -39,11 +40,28 @@ TSelectorRule RuleOf(TSelector selector) {
     return {0, 0, 1, ""};
 }
 
-// The number in decimal, padded with zeros to the rule's digits.
-std::string NumberText(uint32_t number, int32_t digits) {
-    std::string text = std::to_string(number);
+// The number in decimal, padded with zeros to the rule's digits, added to the text.
+void AppendNumber(std::string& text, uint32_t number, int32_t digits) {
+    // Wider than any rule asks for.
+    constexpr std::string_view Zeros = "0000000000";
+    std::array<char, 16> decimal{};
+    const char* end = std::to_chars(decimal.data(), decimal.data() + decimal.size(), number).ptr;
+    const std::string_view written(decimal.data(), static_cast<size_t>(end - decimal.data()));
     const size_t width = digits > 0 ? static_cast<size_t>(digits) : 0;
-    return text.size() < width ? std::string(width - text.size(), '0') + text : text;
+    if (written.size() < width) {
+        text += Zeros.substr(0, width - written.size());
+    }
+    text += written;
+}
+
+// An item's text added to the text; nothing for an index the selector does not have.
+void AppendSelectorItem(std::string& text, TSelector selector, int32_t index) {
+    const TSelectorRule rule = RuleOf(selector);
+    if (index < 0 || index >= rule.Count) {
+        return;
+    }
+    AppendNumber(text, Bits(rule.FirstValue + index), rule.Digits);
+    text += rule.Suffix;
 }
 
 // The selectors of a kind, in the order its text joins their items.
@@ -136,11 +154,9 @@ TBetaParts SplitBeta(int32_t version) {
 }
 
 std::string SelectorItemText(TSelector selector, int32_t index) {
-    const TSelectorRule rule = RuleOf(selector);
-    if (index < 0 || index >= rule.Count) {
-        return {};
-    }
-    return NumberText(Bits(rule.FirstValue + index), rule.Digits) + rule.Suffix;
+    std::string text;
+    AppendSelectorItem(text, selector, index);
+    return text;
 }
 
 int32_t SelectorItemCount(TSelector selector) {
@@ -157,14 +173,22 @@ std::vector<std::string> SelectorItems(TSelector selector) {
     return items;
 }
 
+// Made in one string: every line of a batch tells a version.
 std::string SelectionText(const TSelection& selection) {
-    if (const auto* beta = std::get_if<TBetaParts>(&selection))
-        return "Ver: " + SelectorItemText(seBetaMajor, beta->MajorIndex) + "." +
-               SelectorItemText(seBetaMinor, beta->MinorIndex);
+    std::string text = "Ver: ";
+    if (const auto* beta = std::get_if<TBetaParts>(&selection)) {
+        AppendSelectorItem(text, seBetaMajor, beta->MajorIndex);
+        text += '.';
+        AppendSelectorItem(text, seBetaMinor, beta->MinorIndex);
+        return text;
+    }
     const auto& release = std::get<TReleaseParts>(selection);
-    return "Ver: " + SelectorItemText(seReleaseVendor, release.VendorIndex) + "." +
-           SelectorItemText(seReleaseMajor, release.MajorIndex) + "." +
-           SelectorItemText(seReleaseMinor, release.MinorIndex);
+    AppendSelectorItem(text, seReleaseVendor, release.VendorIndex);
+    text += '.';
+    AppendSelectorItem(text, seReleaseMajor, release.MajorIndex);
+    text += '.';
+    AppendSelectorItem(text, seReleaseMinor, release.MinorIndex);
+    return text;
 }
 
 int32_t SelectionVersion(const TSelection& selection) {
