@@ -11,7 +11,7 @@ std::string PathInLine(const std::filesystem::path& path) {
     return path.empty() ? QuotedArgument("") : LineSafeName(PathText(path));
 }
 
-std::string VerdictText(const TVersionStamp& stamp) {
+const char* VerdictText(const TVersionStamp& stamp) {
     return StampMatches(stamp) ? "consistent" : "inconsistent";
 }
 
@@ -42,14 +42,22 @@ std::string WarningText(const TFileReport& report, const std::string& warning) {
     return std::string(ProgramName) + ": " + PathInLine(report.Path) + ": warning: " + warning;
 }
 
+// Made in one string, the path's: every file of a batch has its line.
 std::string ReportText(const TFileReport& report) {
-    const std::string path = PathInLine(report.Path);
+    std::string line = PathInLine(report.Path);
+    line += report.Command == cmShow ? ": " : ": was ";
+    line += StampText(report.Old);
+    line += ", ";
+    line += VerdictText(report.Old);
     if (report.Command == cmShow) {
-        return path + ": " + StampText(report.Old) + ", " + VerdictText(report.Old) +
-               ExpectationText(report) + ImageText(report.OldImage);
+        line += ExpectationText(report);
+        line += ImageText(report.OldImage);
+    } else {
+        line += "; ";
+        line += NewStampText(report);
+        line += NewChecksumText(report);
     }
-    return path + ": was " + StampText(report.Old) + ", " + VerdictText(report.Old) + "; " +
-           NewStampText(report) + NewChecksumText(report);
+    return line;
 }
 
 std::string FailureText(const TFileReport& report, TVerdictKind verdict) {
