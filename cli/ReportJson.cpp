@@ -72,12 +72,8 @@ void WriteRead(TJsonWriter& json, const TFileReport& report) {
         WriteStamp(json, report.Old);
     }
     json.Key("message");
-    if (failure) {
-        json.String(*failure);
-    } else {
-        json.String(
-            StampMessageFor(StampMatches(report.Old) ? soReadMatches : soReadMismatch).Text);
-    }
+    json.String(failure.value_or(
+        StampMessageFor(StampMatches(report.Old) ? soReadMatches : soReadMismatch).Text));
     json.Key("reason");
     StringOrNull(json, ReasonOf(report.Read));
     json.Key("pe");
