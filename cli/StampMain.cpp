@@ -3,7 +3,6 @@
 #include "FileSizeSignal.h"
 #include "SafeDllSearch.h"
 #include "StampCommands.h"
-#include "Utf8Win32.h"
 
 #ifdef _WIN32
 
@@ -36,7 +35,6 @@ std::vector<const char*> PointersTo(const std::vector<std::string>& arguments) {
 // only one the run keeps.
 int wmain(int argc, wchar_t** argv) {
     RestrictDllSearchToSystem32();
-    const TConsoleText console;
     const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     return RunStampTool(PointersTo(arguments));
 }

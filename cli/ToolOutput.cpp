@@ -3,7 +3,11 @@
 #include <string>
 
 #ifdef _WIN32
-#include <iostream>
+#include "Utf8Win32.h"
+
+#include <windows.h>
+
+#include <algorithm>
 #else
 #include <cerrno>
 
@@ -12,33 +16,64 @@
 
 namespace {
 
+// Straight to the system rather than through the C or C++ library's streams: the text already
+// waits in Pending below, in whole lines, and the streams would add their own set-up and a buffer
+// of their own to every run of a pipeline.
+bool OutputFailed = false;
+
 #ifdef _WIN32
 
-// On Windows the text goes through the C++ streams, which TConsoleText leads to a console in
-// UTF-16 where that is where they go.
-void WriteToStandardOutput(std::string_view text) {
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cout.flush();
+using TOutputHandle = DWORD;
+constexpr TOutputHandle StandardOutput = STD_OUTPUT_HANDLE;
+constexpr TOutputHandle StandardError = STD_ERROR_HANDLE;
+
+bool IsConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != 0;
 }
 
-void WriteToStandardError(std::string_view text) {
-    std::cerr << text << std::flush;
+// False when the console refuses the text or takes none of it.
+bool WriteToConsole(HANDLE console, std::wstring_view text) {
+    while (!text.empty()) {
+        DWORD written = 0;
+        if (!WriteConsoleW(console, text.data(), static_cast<DWORD>(text.size()), &written,
+                           nullptr) ||
+            written == 0) {
+            return false;
+        }
+        text.remove_prefix(written);
+    }
+    return true;
 }
 
-bool StandardOutputGood() {
-    return static_cast<bool>(std::cout);
+// To a console through its UTF-16 API, so that every name shows right whatever the console's code
+// page, which is never changed; to a pipe or a file as the UTF-8 bytes. The text is always whole
+// lines, so no character is ever cut between two writes.
+bool WriteAll(TOutputHandle handleName, std::string_view text) {
+    const HANDLE handle = GetStdHandle(handleName);
+    if (IsConsole(handle)) {
+        return WriteToConsole(handle, Utf16Of(text));
+    }
+    while (!text.empty()) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min<size_t>(text.size(), size_t{1} << 30));
+        if (!WriteFile(handle, text.data(), size, &written, nullptr) || written == 0) {
+            return false;
+        }
+        text.remove_prefix(written);
+    }
+    return true;
 }
 
 #else
 
-// Elsewhere straight to the descriptors: the text waits in Pending below anyway, and the C
-// library's streams would add their own set-up, a status query of the output and a buffer of
-// their own to every run of a pipeline.
-bool OutputFailed = false;
+using TOutputHandle = int;
+constexpr TOutputHandle StandardOutput = STDOUT_FILENO;
+constexpr TOutputHandle StandardError = STDERR_FILENO;
 
 // False when the system refuses the text (or takes none of it, which would otherwise be asked
 // again for ever); a write cut short by a signal or by a pipe's room goes on with the rest.
-bool WriteAll(int descriptor, std::string_view text) {
+bool WriteAll(TOutputHandle descriptor, std::string_view text) {
     while (!text.empty()) {
         const ssize_t written = ::write(descriptor, text.data(), text.size());
         if (written > 0) {
@@ -50,21 +85,21 @@ bool WriteAll(int descriptor, std::string_view text) {
     return true;
 }
 
+#endif
+
 void WriteToStandardOutput(std::string_view text) {
-    if (!WriteAll(STDOUT_FILENO, text)) {
+    if (!WriteAll(StandardOutput, text)) {
         OutputFailed = true;
     }
 }
 
 void WriteToStandardError(std::string_view text) {
-    WriteAll(STDERR_FILENO, text);
+    WriteAll(StandardError, text);
 }
 
 bool StandardOutputGood() {
     return !OutputFailed;
 }
-
-#endif
 
 // Output waits here rather than in the stream's buffer, which a pipe would have written out at any
 // byte, in the middle of a line.
