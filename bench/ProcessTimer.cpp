@@ -2,7 +2,7 @@
 // each in every round (A B A B ...), so that a change in the machine's load falls on all of them
 // alike. A command may be several programs run one after the other, timed together.
 //
-// bench_process_timer [--runs N] [--warmup N] [--json FILE] [--env NAME=VALUE]...
+// bench_process_timer [--runs N] [--warmup N] [--retries N] [--json FILE] [--env NAME=VALUE]...
 //                     [--words FILE] --command NAME PROGRAM ARGUMENT... [--then PROGRAM ...]...
 //                     [--command ...]...
 //
@@ -10,7 +10,10 @@
 // of files too long for the timer's own command line, which would hold it once per command.
 //
 // Prints the median, mean and standard deviation of each command; --json writes them with every
-// run's time, in seconds. Any run that does not exit with status 0 ends the timing with status 1.
+// run's time, in seconds. Any run that does not exit with status 0 ends the timing with status 1,
+// unless --retries allows it to be run again: up to N failed runs in the whole timing, for programs
+// that now and then fail to start through no fault of their own (a program under Wine); each is
+// told on standard error and counted in the JSON ("retried").
 
 #include <nlohmann/json.hpp>
 
@@ -38,11 +41,13 @@ struct TCommand {
     std::string Name;
     std::vector<TWords> Programs;
     std::vector<double> Seconds;
+    int Retried = 0;
 };
 
 struct TOptions {
     int Runs = 100;
     int Warmup = 10;
+    int Retries = 0;
     std::string JsonPath;
     TWords Environment;
     TWords Words; // what --words-here stands for
@@ -50,14 +55,14 @@ struct TOptions {
 };
 
 // Reads a count option's value; false when it is missing or not a positive number.
-bool ReadCount(const TWords& arguments, size_t& index, int& count) {
+bool ReadCount(const TWords& arguments, size_t& index, int& count, long least = 1) {
     if (++index >= arguments.size()) {
         return false;
     }
     char* end = nullptr;
     const long value = std::strtol(arguments[index].c_str(), &end, 10);
     count = static_cast<int>(value);
-    return *end == '\0' && value > 0 && value < 1000000;
+    return *end == '\0' && value >= least && value < 1000000;
 }
 
 std::optional<TOptions> ParseArguments(const TWords& arguments) {
@@ -70,6 +75,10 @@ std::optional<TOptions> ParseArguments(const TWords& arguments) {
         const bool ownOption = options.Commands.empty();
         if (ownOption && (word == "--runs" || word == "--warmup")) {
             if (!ReadCount(arguments, index, word == "--runs" ? options.Runs : options.Warmup)) {
+                return std::nullopt;
+            }
+        } else if (ownOption && word == "--retries") {
+            if (!ReadCount(arguments, index, options.Retries, 0)) {
                 return std::nullopt;
             }
         } else if (ownOption && word == "--json" && hasValue) {
@@ -184,13 +193,28 @@ double StandardDeviation(const std::vector<double>& values) {
     return values.size() < 2 ? 0 : std::sqrt(squares / static_cast<double>(values.size() - 1));
 }
 
-// Warm-up rounds first, untimed; then the timed rounds. False when any run failed.
+// The command's time, run again while it fails and the timing has retries left.
+std::optional<double> TimeWithRetries(TCommand& command, char* const* environment, int& retries) {
+    std::optional<double> seconds = TimeCommand(command, environment);
+    while (!seconds && retries > 0) {
+        --retries;
+        ++command.Retried;
+        std::fprintf(stderr, "%s: run again (%d retries left)\n", command.Name.c_str(), retries);
+        seconds = TimeCommand(command, environment);
+    }
+    return seconds;
+}
+
+// Warm-up rounds first, untimed; then the timed rounds. False when a run failed beyond the
+// retries.
 bool RunRounds(TOptions& options) {
+    int retries = options.Retries;
     TWords environment = ChildEnvironment(options.Environment);
     const std::vector<char*> pointers = PointersTo(environment);
     for (int round = 0; round < options.Warmup + options.Runs; ++round) {
         for (TCommand& command : options.Commands) {
-            const std::optional<double> seconds = TimeCommand(command, pointers.data());
+            const std::optional<double> seconds =
+                TimeWithRetries(command, pointers.data(), retries);
             if (!seconds) {
                 return false;
             }
@@ -207,6 +231,7 @@ nlohmann::json Summary(const TCommand& command) {
             {"median", Median(command.Seconds)},
             {"mean", Mean(command.Seconds)},
             {"stddev", StandardDeviation(command.Seconds)},
+            {"retried", command.Retried},
             {"times", command.Seconds}};
 }
 
@@ -215,10 +240,12 @@ nlohmann::json Summary(const TCommand& command) {
 int main(int argc, char* argv[]) {
     std::optional<TOptions> options = ParseArguments(TWords(argv + 1, argv + argc));
     if (!options) {
-        std::fprintf(stderr,
-                     "usage: %s [--runs N] [--warmup N] [--json FILE] [--env NAME=VALUE] [--words FILE]"
-                     " --command NAME PROGRAM ARGUMENT... [--then PROGRAM ...]...\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--runs N] [--warmup N] [--retries N] [--json FILE] [--env NAME=VALUE]"
+            " [--words FILE]"
+            " --command NAME PROGRAM ARGUMENT... [--then PROGRAM ...]...\n",
+            argv[0]);
         return 2;
     }
     if (!RunRounds(*options)) {

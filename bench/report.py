@@ -133,6 +133,10 @@ def processes(name, title):
             f"{duration(result['mean'])} ± {duration(result['stddev'])} | "
             f"{per_round_ratio(result, floor):.2f} | {result['median'] / floor['median']:.2f} |"
         )
+    retried = [f"{result['retried']} run{'s' if result['retried'] > 1 else ''} of "
+               f"{result['command']}" for result in results if result.get("retried", 0) > 0]
+    if retried:
+        lines += ["", f"- Failed to start and run again: {', '.join(retried)}."]
     return lines + [""]
 
 
