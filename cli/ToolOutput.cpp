@@ -46,6 +46,33 @@ bool WriteToConsole(HANDLE console, std::wstring_view text) {
     return true;
 }
 
+// Lines in a pipe or a file end in CR LF, as Windows' own tools write text (and as the C runtime's
+// text mode wrote this tool's). The tool's text holds no CR of its own.
+std::string WithWindowsLineEnds(std::string_view text) {
+    std::string ended;
+    ended.reserve(text.size() + text.size() / 16);
+    for (const char character : text) {
+        if (character == '\n') {
+            ended += '\r';
+        }
+        ended += character;
+    }
+    return ended;
+}
+
+// False when the system refuses the text or takes none of it.
+bool WriteToFile(HANDLE file, std::string_view text) {
+    while (!text.empty()) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min<size_t>(text.size(), size_t{1} << 30));
+        if (!WriteFile(file, text.data(), size, &written, nullptr) || written == 0) {
+            return false;
+        }
+        text.remove_prefix(written);
+    }
+    return true;
+}
+
 // To a console through its UTF-16 API, so that every name shows right whatever the console's code
 // page, which is never changed; to a pipe or a file as the UTF-8 bytes. The text is always whole
 // lines, so no character is ever cut between two writes.
@@ -54,15 +81,7 @@ bool WriteAll(TOutputHandle handleName, std::string_view text) {
     if (IsConsole(handle)) {
         return WriteToConsole(handle, Utf16Of(text));
     }
-    while (!text.empty()) {
-        DWORD written = 0;
-        const auto size = static_cast<DWORD>(std::min<size_t>(text.size(), size_t{1} << 30));
-        if (!WriteFile(handle, text.data(), size, &written, nullptr) || written == 0) {
-            return false;
-        }
-        text.remove_prefix(written);
-    }
-    return true;
+    return WriteToFile(handle, WithWindowsLineEnds(text));
 }
 
 #else
